@@ -1,0 +1,2 @@
+// Exports of the library that wrap one primitive each.
+#include "ovdll.h"

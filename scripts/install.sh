@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Installs every Debian 12 package that the build, the tests and the benchmarks need.
+# Idempotent: quiet and quick when everything is already there.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config git
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libopencv-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+  libzmq3-dev cppzmq-dev
+  libjpeg62-turbo-dev
+  libqpdf-dev
+  libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstrtspserver-1.0-dev
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-tools
+  imagemagick ghostscript
+  xvfb xauth fonts-dejavu-core
+  locales
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "install: installing ${missing[*]}"
+  $SUDO apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# Locales that the settings tests use to check the decimal separator of the user's locale.
+for loc in en_US.UTF-8 fr_FR.UTF-8; do
+  if ! locale -a 2>/dev/null | grep -qi "^${loc/UTF-8/utf8}$"; then
+    $SUDO sed -i "s/^# *${loc} UTF-8/${loc} UTF-8/" /etc/locale.gen
+    need_gen=1
+  fi
+done
+if [ "${need_gen:-0}" = 1 ]; then $SUDO locale-gen >/dev/null; fi
+
+# Debian's ImageMagick policy forbids the PDF coder; the viewer reads and writes PDF pages through it.
+for policy in /etc/ImageMagick-6/policy.xml /etc/ImageMagick-7/policy.xml; do
+  if [ -f "$policy" ] && grep -q 'rights="none" pattern="PDF"' "$policy"; then
+    $SUDO sed -i 's/rights="none" pattern="PDF"/rights="read|write" pattern="PDF"/' "$policy"
+  fi
+done

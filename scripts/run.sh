@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the release build and starts the viewer.
+# Installs what is missing, builds the release build and starts the viewer; arguments go to the
+# program (for instance -m to run a second instance, -zmq for the remote-command server).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -7,9 +8,4 @@ bash scripts/install.sh
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)"
 
-program=build/release/program/OvelioDurozi
-if [ -x "$program" ]; then
-  exec "$program" "$@"
-fi
-echo "Built the image enhancement library: build/release/program/libovdll.so"
-echo "The viewer program is not part of this build yet."
+exec build/release/program/OvelioDurozi "$@"

@@ -14,10 +14,12 @@ struct ImageStats {
 // channels: 3 for 3-byte pixels, 1 for a plane; all bytes of a pixel count alike.
 void RegionHistogram(const unsigned char* image, int step, int x0, int y0, int regionWidth, int regionHeight,
                      double* histogram, int channels);
+// Statistics of the image minus margins of width / 20 and height / 20 on each side.
 void ComputeImageStats(const unsigned char* image, int step, int width, int height, ImageStats* stats,
                        int channels);
 
-// Each computes the image's statistics, builds its 256-entry curve and maps the image in place.
+// Each computes the image's statistics, builds its 256-entry curve and maps the width x channels
+// bytes of every row in place; the filler after them is left alone.
 void StretchLut(unsigned char* image, int step, int width, int height, int channels);
 void DarkLut(unsigned char* image, int step, int width, int height, int channels);
 void EqualizeLut(unsigned char* image, int step, int width, int height, int channels);

@@ -1,0 +1,67 @@
+// Row kernels of the resize and the variant chosen for this processor.
+//
+// Horizontal pass: for each output element k (one channel of one destination pixel) the taps
+// are source bytes off[k], off[k] + 3, ... of one row, weighted in steps of 1/16384 and taken
+// in pairs; the sum is kept in 16 bits with 6 fractional bits. Vertical pass: the weighted sum
+// of n such rows, rounded to a byte. Both variants compute the same integers.
+#pragma once
+
+#include <cstdint>
+
+namespace ov::resize {
+
+// Weights are Q14: 16384 is 1.
+constexpr int kWeightBits = 14;
+// The horizontal result keeps 6 fractional bits: cubic overshoot (at most -0.32 .. 1.32 of the
+// range, Lanczos less) then still fits 16 bits, and a vertical sum of products fits 32 bits.
+constexpr int kRowShift = 8;
+constexpr int kOutShift = 2 * kWeightBits - kRowShift;
+
+// Byte distance from tap 0 to the first tap of pair p among n taps: an odd last tap is read
+// as the second byte of a pair that ends on it, so no pair reads past the last tap.
+inline int PairDelta(int p, int n) { return 3 * (2 * p < n - 2 ? 2 * p : n - 2); }
+inline int PairCount(int n) { return (n + 1) / 2; }
+
+// row: first byte of the source row, rowBytes of them readable. off[count]: byte offset of
+// tap 0 per element, count = 3 x pixels. w: pairs of int16 weights, pair p of element k at
+// w[2 * (p * count + k)]. out holds count + kRowSlack values; the slack may be overwritten.
+using HPassFn = void (*)(const unsigned char* row, int rowBytes, const int32_t* off, const int16_t* w, int n, int count,
+                         int16_t* out);
+// rows[n]: horizontal results; w[n]: Q14 weights of this destination row.
+using VPassFn = void (*)(const int16_t* const* rows, const int32_t* w, int n, int count, unsigned char* out);
+
+constexpr int kRowSlack = 8;
+
+// Area average of 2 x 2 blocks: output pixel i from pixels 2i, 2i+1 of rows a and b,
+// (sum + 2) / 4, which is what the two passes give for the factor 0.5. `available` bytes are
+// readable from a and b.
+using HalveFn = void (*)(const unsigned char* a, const unsigned char* b, int available, int pixels, unsigned char* out);
+
+struct Kernels {
+    HPassFn hpass;
+    VPassFn vpass;
+    HalveFn halve;  // null: the two passes do the factor 0.5 too
+    const char* name;
+};
+
+const Kernels& ScalarKernels();
+// Null where the processor or the build lacks AVX2.
+const Kernels* Avx2Kernels();
+// Chosen once when the library loads; OVDLL_FORCE_SCALAR=1 keeps the scalar pair.
+const Kernels& ActiveKernels();
+
+void HPassAvx2(const unsigned char* row, int rowBytes, const int32_t* off, const int16_t* w, int n, int count,
+               int16_t* out);
+void VPassAvx2(const int16_t* const* rows, const int32_t* w, int n, int count, unsigned char* out);
+void HalveAvx2(const unsigned char* a, const unsigned char* b, int available, int pixels, unsigned char* out);
+
+}  // namespace ov::resize
+
+namespace ov {
+
+// ResizeImage with a given kernel pair; lets the tests compare the variants.
+int ResizeImageWith(const resize::Kernels& kernels, const unsigned char* src, int srcWidth, int srcHeight, int srcStep,
+                    int x, int y, int regionWidth, int regionHeight, unsigned char* dst, int dstStep, int dstWidth,
+                    int dstHeight, double xFactor, double yFactor, int interpolation);
+
+}  // namespace ov

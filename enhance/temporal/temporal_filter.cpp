@@ -1,0 +1,89 @@
+// FiltreTemporel and the luma smoothing of OvClahe.
+#include "temporal/temporal_filter.h"
+
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+
+#include "ovdll.h"
+
+namespace ov {
+
+void ReleaseAccumulator(Accumulator& acc) {
+    FreeImage(acc.data);
+    acc = Accumulator{};
+}
+
+namespace {
+
+// Without memory no accumulator is left, and running calls leave the samples alone until
+// the next restart.
+void Seed(Accumulator& acc, float* (*alloc)(int, int, int*), int allocWidth, const u8* samples, int step,
+          int sampleWidth, int height) {
+    ReleaseAccumulator(acc);
+    int accStep = 0;
+    float* data = alloc(allocWidth, height, &accStep);
+    if (data == nullptr) return;
+    if (PlaneToFloat(samples, step, data, accStep, sampleWidth, height) != kOk) {
+        FreeImage(data);
+        return;
+    }
+    acc = Accumulator{data, accStep, sampleWidth, height};
+}
+
+}  // namespace
+
+void RunTemporalFilter(int* state, Accumulator& acc, float* (*alloc)(int, int, int*), int allocWidth,
+                       u8* samples, int step, int sampleWidth, int height, float weight) {
+    switch (*state) {
+    case 0:
+        ReleaseAccumulator(acc);
+        return;
+    case 1:
+        Seed(acc, alloc, allocWidth, samples, step, sampleWidth, height);
+        *state = 2;
+        return;
+    case 2:
+        if (acc.data == nullptr) return;
+        // A frame of another size would run past the accumulator: start afresh from it.
+        if (acc.width != sampleWidth || acc.height != height) {
+            Seed(acc, alloc, allocWidth, samples, step, sampleWidth, height);
+            return;
+        }
+        // Row by row, so that each accumulator row is still in cache when it is rounded back.
+        for (int y = 0; y < height; ++y) {
+            u8* row = samples + static_cast<ptrdiff_t>(y) * step;
+            float* accRow = reinterpret_cast<float*>(reinterpret_cast<u8*>(acc.data) + static_cast<ptrdiff_t>(y) * acc.step);
+            AccumulateWeighted(row, step, accRow, acc.step, sampleWidth, 1, weight);
+            // Mode 1: nearest, halves to even, clamped to 0 ... 255.
+            FloatToPlane(accRow, acc.step, row, step, sampleWidth, 1, 1);
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+void LuminanceTemporalFilter(int* state, u8* plane, int planeStep, int width, int height, float weight) {
+    if (state == nullptr || plane == nullptr) return;
+    RunTemporalFilter(state, ModuleTemporalState().luminance, AllocFloatPlane, width, plane, planeStep, width,
+                      height, weight);
+}
+
+}  // namespace ov
+
+extern "C" void FiltreTemporel(int* state, unsigned char* frame, int width, int height, float weight) {
+    if (state == nullptr || frame == nullptr) return;
+    ov::Accumulator& acc = ov::ModuleTemporalState().frame;
+    // The frame's own row step: 24-bit rows padded to a multiple of 4 bytes.
+    const int64_t step = ((int64_t{width} * 24 + 31) / 32) * 4;
+    if (step > INT_MAX && (*state == 1 || *state == 2)) {
+        // No accumulator can hold such a frame: as a restart whose allocation failed.
+        ov::ReleaseAccumulator(acc);
+        *state = 2;
+        return;
+    }
+    const int samples = width > 0 ? 3 * width : 0;
+    ov::RunTemporalFilter(state, acc, ov::AllocFloatImage, width, frame, static_cast<int>(step), samples, height,
+                          weight);
+}

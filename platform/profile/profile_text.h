@@ -1,0 +1,35 @@
+// An ini file held byte for byte, read and changed by the private-profile rules that files made
+// on Windows rely on.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+// Section and key names match without regard to letter case, ASCII and Latin-1 letters alike.
+bool ProfileNamesEqual(std::string_view a, std::string_view b);
+
+class ProfileText {
+public:
+    ProfileText() = default;
+    explicit ProfileText(std::string bytes) : bytes_(std::move(bytes)) {}
+
+    const std::string& Bytes() const { return bytes_; }
+
+    // Value of the first matching key of the first matching section, one pair of surrounding
+    // quotes removed; nullopt when the section or the key is missing.
+    std::optional<std::string> Find(std::string_view section, std::string_view key) const;
+    bool HasSection(std::string_view section) const;
+
+    // Replaces the value of the first matching key in place, or appends the key at the end of its
+    // section, or appends the section at the end of the file; every other byte stays. Returns
+    // false, changing nothing, when a name or the value holds CR or LF.
+    bool Set(std::string_view section, std::string_view key, std::string_view value);
+
+private:
+    std::string bytes_;
+};
+
+}  // namespace platform

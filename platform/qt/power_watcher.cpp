@@ -1,0 +1,25 @@
+#include "qt/power_watcher.h"
+
+#include "power/power_status.h"
+#include "qt/app_messages.h"
+
+#include <QCoreApplication>
+#include <utility>
+
+namespace platform {
+
+PowerWatcher::PowerWatcher(QObject* parent, std::string root)
+    : QObject(parent), root_(std::move(root)), last_(ReadAcLineStatus(root_)) {
+    connect(&timer_, &QTimer::timeout, this, &PowerWatcher::Poll);
+    timer_.start(kPollMilliseconds);
+}
+
+void PowerWatcher::Poll() {
+    const int status = ReadAcLineStatus(root_);
+    if (status == last_) return;
+    last_ = status;
+    if (QCoreApplication::instance() != nullptr)
+        QCoreApplication::postEvent(QCoreApplication::instance(), new PowerBroadcastEvent(kPbtPowerStatusChange));
+}
+
+}  // namespace platform

@@ -1,0 +1,50 @@
+// A test image of exactly row step x height bytes, so that the sanitizers see any access past it.
+#pragma once
+
+#include <cstddef>
+#include <initializer_list>
+#include <vector>
+
+namespace ovtest {
+
+struct TestImage {
+    int width;
+    int height;
+    int channels;
+    int step;
+    std::vector<unsigned char> bytes;
+
+    // step 0 means channels x width, no filler.
+    TestImage(int w, int h, int ch, int rowStep = 0, unsigned char fill = 0)
+        : width(w), height(h), channels(ch), step(rowStep != 0 ? rowStep : w * ch),
+          bytes(static_cast<std::size_t>(step) * static_cast<std::size_t>(h), fill) {}
+
+    unsigned char* data() { return bytes.data(); }
+    const unsigned char* data() const { return bytes.data(); }
+    unsigned char* At(int x, int y) {
+        return bytes.data() + static_cast<std::ptrdiff_t>(y) * step + static_cast<std::ptrdiff_t>(x) * channels;
+    }
+    const unsigned char* At(int x, int y) const {
+        return bytes.data() + static_cast<std::ptrdiff_t>(y) * step + static_cast<std::ptrdiff_t>(x) * channels;
+    }
+    void Set(int x, int y, std::initializer_list<int> values) {
+        unsigned char* p = At(x, y);
+        for (int v : values) *p++ = static_cast<unsigned char>(v);
+    }
+    // Sets the width x channels bytes of every row, leaving the filler as it is.
+    void FillPixels(unsigned char v) {
+        for (int y = 0; y < height; ++y)
+            for (int i = 0; i < width * channels; ++i) At(0, y)[i] = v;
+    }
+    // A deterministic pattern of all levels, different in every byte.
+    void FillPattern(unsigned seed) {
+        unsigned s = seed * 2654435761u + 12345u;
+        for (int y = 0; y < height; ++y)
+            for (int i = 0; i < width * channels; ++i) {
+                s = s * 1103515245u + 12345u;
+                At(0, y)[i] = static_cast<unsigned char>(s >> 23);
+            }
+    }
+};
+
+}  // namespace ovtest

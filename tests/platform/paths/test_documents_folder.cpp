@@ -1,0 +1,53 @@
+#include "paths/documents_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(DocumentsFolder, ParsesTheDesktopsSetting) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n", "/home/ana/Documents"},
+        {"# comment\nXDG_DESKTOP_DIR=\"$HOME/Bureau\"\nXDG_DOCUMENTS_DIR=\"$HOME/Documents pro/\"\n",
+         "/home/ana/Documents pro"},
+        {"  XDG_DOCUMENTS_DIR=\"/data/docs\"\r\n", "/data/docs"},
+        {"XDG_DOCUMENTS_DIR=\"$HOME\"\n", "/home/ana"},
+        {"XDG_DOCUMENTS_DIR=\"relative/path\"\n", ""},
+        {"XDG_DOCUMENTS_DIR=$HOME/Documents\n", ""},
+        {"#XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n", ""},
+        {"XDG_DOCUMENTS_DIR=\"$HOME/A\"\nXDG_DOCUMENTS_DIR=\"$HOME/B\"\n", "/home/ana/B"},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(platform::ParseDocumentsDir(c.text, "/home/ana"), c.expected) << c.text;
+}
+
+TEST(DocumentsFolder, ReadsUserDirsOfTheConfigFolderElseHome) {
+    char pattern[] = "/tmp/ov-home-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string home = pattern;
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(platform::DocumentsFolder(), home);
+
+    std::filesystem::create_directories(home + "/.config");
+    std::ofstream(home + "/.config/user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Dokumente\"\n";
+    EXPECT_EQ(platform::DocumentsFolder(), home + "/Dokumente");
+
+    std::filesystem::create_directories(home + "/cfg");
+    std::ofstream(home + "/cfg/user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n";
+    setenv("XDG_CONFIG_HOME", (home + "/cfg").c_str(), 1);
+    EXPECT_EQ(platform::DocumentsFolder(), home + "/Docs");
+    unsetenv("XDG_CONFIG_HOME");
+    std::filesystem::remove_all(home);
+}
+
+}  // namespace

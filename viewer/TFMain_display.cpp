@@ -1,0 +1,241 @@
+// The display: region of interest, quarter turns, the zoomed picture composed in the back
+// buffer and painted into the client area, panning with the mouse, the window's geometry, and
+// the messages of the on-screen label.
+#include "TFMain.h"
+
+#include "TFAfficheur.h"
+#include "TZoneImage.h"
+#include "display/composition.h"
+#include "display/fenetre.h"
+#include "display/region.h"
+#include "display/rotation.h"
+#include "ovdll.h"
+#include "qt/app_messages.h"
+#include "settings/OvSettings.h"
+#include "startup/ProgramEntry.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPainter>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+
+namespace {
+
+constexpr int kMsgRepaint = platform::kWmApp + 103;
+constexpr int kDureeMessage = 4000;
+
+const QString kTexteSource[4] = {
+    QStringLiteral("undefined mode"),
+    QStringLiteral("image mode"),
+    QStringLiteral("camera mode"),
+    QStringLiteral("network mode"),
+};
+
+ovdisplay::Image24 vue(const TBitmap24& b) {
+    // The resize only reads its source; the view type serves both directions.
+    return {const_cast<std::uint8_t*>(b.bits()), b.width(), b.height(), b.rowStep()};
+}
+
+}  // namespace
+
+void TFMain::fPreparerAffichage() {
+    fonctionResize = &OvResize;
+    zoneImage = new TZoneImage(*this);
+    setCentralWidget(zoneImage);
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setInterval(kDureeMessage);
+    connect(Timer1, &QTimer::timeout, this, &TFMain::fTimer1Timer);
+}
+
+// ---------------------------------------------------------------- Painting
+
+void TFMain::fCalculerRoi(std::int32_t width, std::int32_t height) {
+    const int cw = zoneImage->width();
+    const int ch = zoneImage->height();
+    // The region takes the client area's aspect ratio: none without a client area.
+    if (cw <= 0 || ch <= 0 || width <= 0 || height <= 0) return;
+    ovdisplay::Region r;
+    r.centreX = roiCentreX;
+    r.centreY = roiCentreY;
+    ovdisplay::calculerRegion(r, zoom, cw, ch, width, height);
+    roiCentreX = r.centreX;
+    roiCentreY = r.centreY;
+    roiHalfWidth = r.halfWidth;
+    roiHalfHeight = r.halfHeight;
+    roi = OvRect{r.roi.left, r.roi.top, r.roi.right, r.roi.bottom};
+}
+
+bool TFMain::fComposerImage(const TBitmap24& frame) {
+    const int cw = zoneImage->width();
+    const int ch = zoneImage->height();
+    // A minimised window has no client area: nothing to divide by, nothing to paint.
+    if (cw <= 0 || ch <= 0 || frame.empty() || backBuffer.empty()) return false;
+    if (backBuffer.width() != cw || backBuffer.height() != ch) return false;
+    QImage& ecran = zoneImage->ecran;
+    if (ecran.width() != cw || ecran.height() != ch) return false;
+
+    fCalculerRoi(frame.width(), frame.height());
+    const ovdisplay::Echelle echelle = ovdisplay::calculerEchelle(zoom, cw, ch, frame.width(), frame.height());
+    ovdisplay::Image24 back = vue(backBuffer);
+    ovdisplay::composerTampon(vue(frame), back, {roi.left, roi.top, roi.right, roi.bottom}, echelle,
+                              ovdisplay::codeInterpolation(settings.expert.interpolation), fonctionResize);
+    ovdisplay::versEcran(back, reinterpret_cast<std::uint32_t*>(ecran.bits()), ecran.bytesPerLine() / 4);
+    return true;
+}
+
+bool TFMain::fComposerImageCourante() {
+    if (rotation == 0) return fComposerImage(displayBitmap);
+    const int w = displayBitmap.width();
+    const int h = displayBitmap.height();
+    if (displayBitmap.empty()) return false;
+    // Same size as the last time: no allocation.
+    if (!rotatedBitmap.setSize(ovdisplay::largeurTournee(rotation, w, h), ovdisplay::hauteurTournee(rotation, w, h)))
+        return false;
+    ovdisplay::tournerImage(displayBitmap.bits(), displayBitmap.rowStep(), w, h, rotatedBitmap.bits(),
+                            rotatedBitmap.rowStep(), rotation);
+    return fComposerImage(rotatedBitmap);
+}
+
+void TFMain::fAfficherImage() {
+    const bool mesure = statusBarShown();
+    if (mesure) chrono.start();
+    if (fComposerImage(displayBitmap)) zoneImage->repaint();
+    if (mesure) fPanneauxAffichage();
+}
+
+void TFMain::fAfficherImageTournee() {
+    const bool mesure = statusBarShown();
+    if (mesure) chrono.start();
+    if (fComposerImageCourante()) zoneImage->repaint();
+    if (mesure) fPanneauxAffichage();
+}
+
+void TFMain::fPanneauxAffichage() {
+    statusPanels[0]->setText(QStringLiteral("temps d'affichage: ") + QString::number(chrono.elapsed()) +
+                             QStringLiteral(" µs"));
+    statusPanels[2]->setText(QString::number(static_cast<double>(frequencemetre.getRate()), 'f', 2) +
+                             QStringLiteral("  im/s"));
+    statusPanels[3]->setText(modeSource < 4 ? kTexteSource[modeSource] : QString());
+}
+
+void TFMain::fFormPaint() {
+    QImage& ecran = zoneImage->ecran;
+    QPainter painter(zoneImage);
+    // After a resize the picture is composed again at the new size before it is shown.
+    if (ecran.size() != zoneImage->size() || ecran.isNull()) {
+        painter.fillRect(zoneImage->rect(), Qt::black);
+        return;
+    }
+    // One to one: every scaling is the resize's.
+    painter.drawImage(0, 0, ecran);
+}
+
+// ---------------------------------------------------------------- Window
+
+void TFMain::fFormResize() {
+    if (statusProg != 2) {
+        const int cw = zoneImage->width();
+        const int ch = zoneImage->height();
+        clientRect = OvRect{0, 0, cw, ch};
+        if (cw > 0 && ch > 0) {
+            if (backBuffer.width() != cw || backBuffer.height() != ch) {
+                backBuffer.setSize(cw, ch);
+                backBuffer.fill(0);
+            }
+            if (zoneImage->ecran.size() != zoneImage->size()) {
+                zoneImage->ecran = QImage(cw, ch, QImage::Format_RGB32);
+                zoneImage->ecran.fill(Qt::black);
+            }
+        }
+        if (statusProg != 1) settings.window.maximised = isMaximized();
+        if (FAfficheur != nullptr) FAfficheur->Placer();
+        fComposerImageCourante();
+        zoneImage->update();
+    }
+    fStockerGeometrie();
+}
+
+void TFMain::fStockerGeometrie() {
+    const QScreen* ecranSysteme = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
+    const QSize bureau = ecranSysteme != nullptr ? ecranSysteme->geometry().size() : QSize(0, 0);
+    if (!ovdisplay::garderGeometrie(width(), height(), bureau.width(), bureau.height(), modeSource, isMinimized()))
+        return;
+    OvWindowBlock& w = settings.window;
+    w.top = y();
+    w.left = x();
+    w.height = height();
+    w.width = width();
+}
+
+void TFMain::FormCloseQuery() {
+    settings.window.maximised = isMaximized();
+    fStockerGeometrie();
+}
+
+void TFMain::fFormShow() { setFocus(); }
+
+void TFMain::fPleinEcran() { showMaximized(); }
+
+// ---------------------------------------------------------------- Panning
+
+void TFMain::fFormMouseDown(Qt::MouseButton button, int x, int y) {
+    if (button != Qt::LeftButton) return;
+    zoneImage->setCursor(Qt::PointingHandCursor);
+    dragCentreX = roiCentreX;
+    dragCentreY = roiCentreY;
+    dragMouseX = x;
+    dragMouseY = y;
+}
+
+void TFMain::fFormMouseMove(Qt::MouseButtons buttons, int x, int y) {
+    if (!(buttons & Qt::LeftButton)) return;
+    const ovdisplay::Centre c =
+        ovdisplay::centreGlisse({dragCentreX, dragCentreY}, dragMouseX, dragMouseY, x, y, zoom);
+    roiCentreX = c.x;
+    roiCentreY = c.y;
+    // Clamped at the next paint.
+    platform::PostAppMessage(this, kMsgRepaint);
+}
+
+void TFMain::fFormMouseUp() { zoneImage->unsetCursor(); }
+
+// ---------------------------------------------------------------- Messages
+
+void TFMain::fDisplayMessage(const QString& text, int kind) {
+    QString texte = text;
+    // Captions read back from menu items carry an access-key "&".
+    const qsizetype esperluette = texte.indexOf(QLatin1Char('&'));
+    if (esperluette >= 0) texte.remove(esperluette, 1);
+
+    const OvDisplayBlock& affichage = settings.display;
+    if (kind == 1) {
+        if (affichage.showOnLabel) {
+            if (FAfficheur != nullptr) {
+                const std::string_view face = affichage.fontName.View();
+                FAfficheur->Apparence(QString::fromUtf8(face.data(), static_cast<qsizetype>(face.size())),
+                                      affichage.background, affichage.textColour);
+                FAfficheur->Afficher(texte);
+            }
+            if (isVisible()) setFocus();
+        } else {
+            setWindowTitle(QStringLiteral("Ovelio, ") + texte);
+        }
+        // The message stays four seconds after the last one.
+        Timer1->stop();
+        Timer1->start();
+        return;
+    }
+    // A message shown in the caption holds it for its four seconds.
+    if (Timer1->isActive() && !affichage.showOnLabel) return;
+    setWindowTitle(QStringLiteral("Ovelio, ") + texte);
+}
+
+void TFMain::fTimer1Timer() {
+    if (FAfficheur != nullptr) FAfficheur->hide();
+    Timer1->stop();
+    // The picture under the label is painted again.
+    platform::PostAppMessage(this, kMsgRepaint);
+}

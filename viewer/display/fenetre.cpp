@@ -1,0 +1,16 @@
+#include "display/fenetre.h"
+
+namespace ovdisplay {
+
+bool garderGeometrie(int w, int h, int dw, int dh, int modeSource, bool minimised) {
+    if (minimised || modeSource == 1) return false;
+    return !(h >= dh - 40 && w >= dw - 40);
+}
+
+Centre centreGlisse(Centre a, int ax, int ay, int mx, int my, float zoom) {
+    // Mouse travel in screen pixels is travel in frame pixels divided by the zoom; truncated.
+    return {static_cast<int>((ax - mx) / static_cast<double>(zoom) + a.x),
+            static_cast<int>((my - ay) / static_cast<double>(zoom) + a.y)};
+}
+
+}  // namespace ovdisplay

@@ -1,0 +1,37 @@
+// Region of interest and scale of the zoomed picture, in pixels of the displayed frame.
+// Rows count from the first row in memory, the bottom row of the picture, so `top` is the
+// region's lower edge on the screen and `bottom` its upper edge.
+#pragma once
+
+namespace ovdisplay {
+
+struct Rect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+};
+
+struct Region {
+    int centreX = 0;
+    int centreY = 0;
+    int halfWidth = 0;
+    int halfHeight = 0;
+    Rect roi;
+};
+
+// Sizes the region to the client area's aspect ratio at the given zoom, then clamps it into a
+// frameWidth x frameHeight frame, writing the clamped centre back. Client sizes must be > 0.
+void calculerRegion(Region& region, float zoom, int clientWidth, int clientHeight, int frameWidth,
+                    int frameHeight);
+
+struct Echelle {
+    double sx = 0;
+    double sy = 0;
+    double s = 0;           // the larger of the two, used in both directions
+    bool nonMiseAEchelle = false;  // both factors in [1, 1.1): the frame is copied as it is
+};
+
+Echelle calculerEchelle(float zoom, int clientWidth, int clientHeight, int frameWidth, int frameHeight);
+
+}  // namespace ovdisplay

@@ -1,0 +1,3 @@
+#include "startup/ProgramEntry.h"
+
+int main(int argc, char** argv) { return OvelioMain(argc, argv); }

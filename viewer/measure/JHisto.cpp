@@ -1,0 +1,94 @@
+#include "measure/JHisto.h"
+
+#include <array>
+#include <cmath>
+#include <new>
+
+JHisto::JHisto()
+    : histogram_(new (std::nothrow) float[256]())
+{
+}
+
+void JHisto::freeHistogram()
+{
+    histogram_.reset();
+}
+
+void JHisto::compute(const std::uint8_t* buffer, std::int64_t step, int x, int y, int width, int height)
+{
+    if (!histogram_)
+        return;
+    // Integer counts: a float bin stops counting at 2^24 samples.
+    std::array<std::uint64_t, 256> counts{};
+    sampleCount = (width > 0 && height > 0) ? 3 * std::int64_t{width} * height : 0;
+    if (sampleCount > 0 && buffer != nullptr) {
+        for (std::int64_t row = y; row < std::int64_t{y} + height; ++row) {
+            const std::uint8_t* p = buffer + row * step + 3 * std::int64_t{x};
+            const std::uint8_t* end = p + 3 * std::int64_t{width};
+            for (; p != end; ++p)
+                ++counts[*p];
+        }
+    } else {
+        sampleCount = 0;
+    }
+    share = sampleCount > 0 ? static_cast<float>(1.0 / static_cast<double>(sampleCount)) : 0.0f;
+    for (int i = 0; i < 256; ++i)
+        histogram_[i] = sampleCount > 0
+                            ? static_cast<float>(static_cast<double>(counts[i]) / static_cast<double>(sampleCount))
+                            : 0.0f;
+}
+
+void JHisto::computeStatistics()
+{
+    if (!histogram_)
+        return;
+    const float* h = histogram_.get();
+    mean = 0.0f;
+    standardDeviation = 0.0f;
+    median = minimum = maximum = lowPoint = highPoint = 0;
+    darkBackground = 0;
+    if (sampleCount <= 0)
+        return;
+
+    double m = 0.0;
+    for (int i = 0; i < 256; ++i)
+        m += i * static_cast<double>(h[i]);
+    double variance = 0.0;
+    for (int i = 0; i < 256; ++i)
+        variance += (i - m) * (i - m) * static_cast<double>(h[i]);
+    mean = static_cast<float>(m);
+    standardDeviation = static_cast<float>(std::sqrt(variance));
+
+    // Each search stops at the last bin, whatever rounding did to the running sum.
+    double sum = 0.0;
+    for (int i = 0; i < 256 && sum < 0.5; ++i) {
+        sum += h[i];
+        median = i;
+    }
+
+    minimum = 255;
+    for (int i = 0; i < 256; ++i)
+        if (h[i] > 0.0f) {
+            minimum = i;
+            break;
+        }
+    maximum = 0;
+    for (int i = 255; i >= 0; --i)
+        if (h[i] > 0.0f) {
+            maximum = i;
+            break;
+        }
+
+    sum = 0.0;
+    for (int i = 0; i < 256 && sum <= tailShare; ++i) {
+        sum += h[i];
+        lowPoint = i;
+    }
+    sum = 0.0;
+    for (int i = 255; i >= 0 && sum <= tailShare; --i) {
+        sum += h[i];
+        highPoint = i;
+    }
+
+    darkBackground = (lowPoint + highPoint) * 0.5 > static_cast<double>(mean) ? 1 : 0;
+}

@@ -1,6 +1,8 @@
 // A test image of exactly row step x height bytes, so that the sanitizers see any access past it.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <initializer_list>
 #include <vector>
@@ -46,5 +48,20 @@ struct TestImage {
             }
     }
 };
+
+// The one-pixel frame of the image repeats its inner neighbours.
+inline void ExpectBorderMatchesInner(const TestImage& img) {
+    const int w = img.width, h = img.height;
+    for (int c = 0; c < img.channels; ++c) {
+        for (int x = 0; x < w; ++x) {
+            EXPECT_EQ(img.At(x, 0)[c], img.At(x, 1)[c]);
+            EXPECT_EQ(img.At(x, h - 1)[c], img.At(x, h - 2)[c]);
+        }
+        for (int y = 0; y < h; ++y) {
+            EXPECT_EQ(img.At(0, y)[c], img.At(1, y)[c]);
+            EXPECT_EQ(img.At(w - 1, y)[c], img.At(w - 2, y)[c]);
+        }
+    }
+}
 
 }  // namespace ovtest

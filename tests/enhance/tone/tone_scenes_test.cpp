@@ -11,6 +11,7 @@
 
 namespace {
 
+using ovtest::ExpectBorderMatchesInner;
 using ovtest::TestImage;
 using Scene = int (*)(const unsigned char*, int, unsigned char*, int, int, int, int, int);
 
@@ -148,16 +149,7 @@ TEST(ToneScenes, LumaBorderPixelsEqualTheirInnerNeighbours) {
             SCOPED_TRACE(std::string(s.name) + " option " + std::to_string(option));
             TestImage dst(w, h, 3, FrameStep(w));
             ASSERT_EQ(s.fn(src.data(), src.step, dst.data(), dst.step, w, h, option, 50), 0);
-            for (int c = 0; c < 3; ++c) {
-                for (int x = 0; x < w; ++x) {
-                    EXPECT_EQ(dst.At(x, 0)[c], dst.At(x, 1)[c]);
-                    EXPECT_EQ(dst.At(x, h - 1)[c], dst.At(x, h - 2)[c]);
-                }
-                for (int y = 0; y < h; ++y) {
-                    EXPECT_EQ(dst.At(0, y)[c], dst.At(1, y)[c]);
-                    EXPECT_EQ(dst.At(w - 1, y)[c], dst.At(w - 2, y)[c]);
-                }
-            }
+            ExpectBorderMatchesInner(dst);
         }
 }
 

@@ -203,6 +203,8 @@ public:
     // when messages are hidden); any other kind: a status text for the caption.
     void fDisplayMessage(const QString& text, int kind);
     void fTimer1Timer();
+    // The navigator follows the region: after a resize, on a press and on every drag move.
+    virtual void fMajNavigateur();
 
     // The library's resize as the display calls it; a test may put an observer in its place.
     using FonctionResize = int (*)(const unsigned char*, int, int, int, int, int, int, int, unsigned char*, int,
@@ -216,6 +218,9 @@ private:
     // nothing to paint (an empty client area or frame).
     bool fComposerImage(const TBitmap24& frame);
     bool fComposerImageCourante();
+    // The client area in the screen's pixels, and the back buffer and screen picture of that size.
+    QSize fTailleClient() const;
+    bool fAjusterTampons();
     void fPanneauxAffichage();
     void fStockerGeometrie();
     // Client area, resize function and label timer; before the buffers are first sized.

@@ -52,9 +52,37 @@ void TFMain::fPreparerAffichage() {
 
 // ---------------------------------------------------------------- Painting
 
+QSize TFMain::fTailleClient() const {
+    // The picture is composed in the screen's own pixels, so that the toolkit draws it one to
+    // one on a high-density screen too: every scaling is the resize's.
+    const qreal ratio = zoneImage->devicePixelRatioF();
+    return {qRound(zoneImage->width() * ratio), qRound(zoneImage->height() * ratio)};
+}
+
+bool TFMain::fAjusterTampons() {
+    const QSize client = fTailleClient();
+    const int cw = client.width();
+    const int ch = client.height();
+    if (cw <= 0 || ch <= 0) return false;
+    // Sizes change only after a resize or a move to a screen of another density.
+    if (backBuffer.width() != cw || backBuffer.height() != ch) {
+        if (!backBuffer.setSize(cw, ch)) return false;
+        backBuffer.fill(0);
+    }
+    QImage& ecran = zoneImage->ecran;
+    if (ecran.width() != cw || ecran.height() != ch) {
+        ecran = QImage(cw, ch, QImage::Format_RGB32);
+        if (ecran.isNull()) return false;
+        ecran.fill(Qt::black);
+    }
+    ecran.setDevicePixelRatio(zoneImage->devicePixelRatioF());
+    return true;
+}
+
 void TFMain::fCalculerRoi(std::int32_t width, std::int32_t height) {
-    const int cw = zoneImage->width();
-    const int ch = zoneImage->height();
+    const QSize client = fTailleClient();
+    const int cw = client.width();
+    const int ch = client.height();
     // The region takes the client area's aspect ratio: none without a client area.
     if (cw <= 0 || ch <= 0 || width <= 0 || height <= 0) return;
     ovdisplay::Region r;
@@ -69,13 +97,11 @@ void TFMain::fCalculerRoi(std::int32_t width, std::int32_t height) {
 }
 
 bool TFMain::fComposerImage(const TBitmap24& frame) {
-    const int cw = zoneImage->width();
-    const int ch = zoneImage->height();
     // A minimised window has no client area: nothing to divide by, nothing to paint.
-    if (cw <= 0 || ch <= 0 || frame.empty() || backBuffer.empty()) return false;
-    if (backBuffer.width() != cw || backBuffer.height() != ch) return false;
+    if (frame.empty() || !fAjusterTampons()) return false;
+    const int cw = backBuffer.width();
+    const int ch = backBuffer.height();
     QImage& ecran = zoneImage->ecran;
-    if (ecran.width() != cw || ecran.height() != ch) return false;
 
     fCalculerRoi(frame.width(), frame.height());
     const ovdisplay::Echelle echelle = ovdisplay::calculerEchelle(zoom, cw, ch, frame.width(), frame.height());
@@ -125,11 +151,11 @@ void TFMain::fFormPaint() {
     QImage& ecran = zoneImage->ecran;
     QPainter painter(zoneImage);
     // After a resize the picture is composed again at the new size before it is shown.
-    if (ecran.size() != zoneImage->size() || ecran.isNull()) {
+    if (ecran.isNull() || ecran.size() != fTailleClient()) {
         painter.fillRect(zoneImage->rect(), Qt::black);
         return;
     }
-    // One to one: every scaling is the resize's.
+    // One to one, in the screen's pixels: every scaling is the resize's.
     painter.drawImage(0, 0, ecran);
 }
 
@@ -137,23 +163,14 @@ void TFMain::fFormPaint() {
 
 void TFMain::fFormResize() {
     if (statusProg != 2) {
-        const int cw = zoneImage->width();
-        const int ch = zoneImage->height();
-        clientRect = OvRect{0, 0, cw, ch};
-        if (cw > 0 && ch > 0) {
-            if (backBuffer.width() != cw || backBuffer.height() != ch) {
-                backBuffer.setSize(cw, ch);
-                backBuffer.fill(0);
-            }
-            if (zoneImage->ecran.size() != zoneImage->size()) {
-                zoneImage->ecran = QImage(cw, ch, QImage::Format_RGB32);
-                zoneImage->ecran.fill(Qt::black);
-            }
-        }
+        const QSize client = fTailleClient();
+        clientRect = OvRect{0, 0, client.width(), client.height()};
+        fAjusterTampons();
         if (statusProg != 1) settings.window.maximised = isMaximized();
         if (FAfficheur != nullptr) FAfficheur->Placer();
         fComposerImageCourante();
         zoneImage->update();
+        fMajNavigateur();
     }
     fStockerGeometrie();
 }
@@ -161,7 +178,11 @@ void TFMain::fFormResize() {
 void TFMain::fStockerGeometrie() {
     const QScreen* ecranSysteme = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
     const QSize bureau = ecranSysteme != nullptr ? ecranSysteme->geometry().size() : QSize(0, 0);
-    if (!ovdisplay::garderGeometrie(width(), height(), bureau.width(), bureau.height(), modeSource, isMinimized()))
+    // Nearness to the desktop's size is judged on the whole window, its frame included, so that
+    // a maximised window is never stored; the size stored is the one the window is restored to.
+    const QSize fenetre = frameGeometry().size();
+    if (!ovdisplay::garderGeometrie(fenetre.width(), fenetre.height(), bureau.width(), bureau.height(), modeSource,
+                                    isMinimized()))
         return;
     OvWindowBlock& w = settings.window;
     w.top = y();
@@ -188,6 +209,7 @@ void TFMain::fFormMouseDown(Qt::MouseButton button, int x, int y) {
     dragCentreY = roiCentreY;
     dragMouseX = x;
     dragMouseY = y;
+    fMajNavigateur();
 }
 
 void TFMain::fFormMouseMove(Qt::MouseButtons buttons, int x, int y) {
@@ -198,9 +220,13 @@ void TFMain::fFormMouseMove(Qt::MouseButtons buttons, int x, int y) {
     roiCentreY = c.y;
     // Clamped at the next paint.
     platform::PostAppMessage(this, kMsgRepaint);
+    fMajNavigateur();
 }
 
 void TFMain::fFormMouseUp() { zoneImage->unsetCursor(); }
+
+// The navigator window is not in the program yet; it is updated here once it is.
+void TFMain::fMajNavigateur() {}
 
 // ---------------------------------------------------------------- Messages
 

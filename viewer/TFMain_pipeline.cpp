@@ -105,16 +105,30 @@ void TFMain::fAcquerirImage()
         fTraiterImage(inputBuffer.get());
         break;
     case 2: {
-        const auto hold = cameraBuffer.acquire();
-        if (cameraBuffer.width() <= 0 || cameraBuffer.height() <= 0 || cameraBuffer.data() == nullptr)
+        int width = 0;
+        int height = 0;
+        {
+            const auto look = cameraBuffer.acquire();
+            if (cameraBuffer.data() != nullptr) {
+                width = cameraBuffer.width();
+                height = cameraBuffer.height();
+            }
+        }
+        if (width <= 0 || height <= 0)
             break; // no camera frame yet
-        if (cameraBuffer.width() != frameWidth || cameraBuffer.height() != frameHeight) {
-            // A size the capture never announced: take the buffer's, never read past it.
-            if (!fChangerTaille(cameraBuffer.width(), cameraBuffer.height()))
+        if (width != frameWidth || height != frameHeight) {
+            // A size the capture never announced: take the buffer's, never read past it. Adopted
+            // without the lock: its failure message runs a nested event loop, where a capture-size
+            // message or a snapshot takes the lock again.
+            if (!fChangerTaille(width, height))
                 break;
             if (filtreTemporel > 0)
                 filtreTemporel = 1;
         }
+        const auto hold = cameraBuffer.acquire();
+        if (cameraBuffer.data() == nullptr || cameraBuffer.width() != frameWidth
+            || cameraBuffer.height() != frameHeight)
+            break; // the capture changed its size meanwhile: the next frame takes it
         if (filtreTemporel > 0)
             FiltreTemporel(&filtreTemporel, cameraBuffer.data(), frameWidth, frameHeight, temporalWeight);
         fTraiterImage(cameraBuffer.data());

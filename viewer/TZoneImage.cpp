@@ -19,13 +19,18 @@ void TZoneImage::paintEvent(QPaintEvent*) { main_.fFormPaint(); }
 
 void TZoneImage::resizeEvent(QResizeEvent*) { main_.fFormResize(); }
 
+// The mouse in the client area's own pixels, those of the composed picture.
+static QPoint pixelEcran(const QWidget& zone, const QMouseEvent& event) {
+    return (event.position() * zone.devicePixelRatioF()).toPoint();
+}
+
 void TZoneImage::mousePressEvent(QMouseEvent* event) {
-    const QPoint p = event->position().toPoint();
+    const QPoint p = pixelEcran(*this, *event);
     main_.fFormMouseDown(event->button(), p.x(), p.y());
 }
 
 void TZoneImage::mouseMoveEvent(QMouseEvent* event) {
-    const QPoint p = event->position().toPoint();
+    const QPoint p = pixelEcran(*this, *event);
     main_.fFormMouseMove(event->buttons(), p.x(), p.y());
 }
 

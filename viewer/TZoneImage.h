@@ -13,7 +13,8 @@ class TZoneImage : public QWidget {
 public:
     explicit TZoneImage(TFMain& main);
 
-    // The back buffer as the screen takes it: top-down, 32-bit, the client area's size.
+    // The back buffer as the screen takes it: top-down, 32-bit, the client area's size in the
+    // screen's pixels (its device pixel ratio set, so that it is drawn one to one).
     QImage ecran;
 
 protected:

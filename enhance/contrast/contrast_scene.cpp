@@ -52,6 +52,8 @@ extern "C" int OvScContrasteLumiere(const unsigned char* src, int srcStep, unsig
     case kHomomorphic: {
         const int status = OvHomo(src, srcStep, dst, dstStep, width, height, width, height, HomoCoring(level),
                                   kHomoLowGain, kHomoDetailGain, kHomoOffset);
+        // Without its scratch images OvHomo wrote nothing, and the destination stays as it was.
+        if (status == kErrMemory) return status;
         // The two-pixel frame rests on samples the box mean and the medians do not reach.
         ReplicateBorder2(dst, dstStep, width, height);
         return status;

@@ -46,10 +46,11 @@ int WrittenLength(int dstLength, int regionLength, double factor) {
 }
 
 // Region position of destination pixel i for nearest neighbour. A single pixel kept by the
-// half-pixel rule can map one past the region; it takes the region's last pixel.
-int NearestIndex(int i, double factor, int regionLength) {
+// half-pixel rule can map one past the region, which is read like any pixel of the image; past
+// the image's last pixel (`last`, counted from the region's first) it takes that last pixel.
+int NearestIndex(int i, double factor, int last) {
     const double c = std::floor((i + 0.5) / factor + kEps);
-    return static_cast<int>(std::clamp(c, 0.0, regionLength - 1.0));
+    return static_cast<int>(std::clamp(c, 0.0, static_cast<double>(last)));
 }
 
 // Region coordinate of destination pixel i for the interpolating modes: the first and last
@@ -154,7 +155,15 @@ void AreaSpan(int i, int origin, int imageLength, double factor, double& a, doub
     if (b <= a) b = a + 1;
 }
 
-void AreaTaps(int count, int origin, int imageLength, double factor, Taps& taps) {
+// Covered fractions along one axis: for output position i, n source positions from start[i]
+// with the lengths cover[i * n ...] that the pixel's interval covers of each.
+struct Cover {
+    int n = 0;
+    std::vector<int> start;
+    std::vector<double> cover;
+};
+
+void AreaCover(int count, int origin, int imageLength, double factor, Cover& c) {
     int n = 2;
     for (int i = 0; i < count; ++i) {
         double a = 0;
@@ -163,21 +172,31 @@ void AreaTaps(int count, int origin, int imageLength, double factor, Taps& taps)
         n = std::max(n, static_cast<int>(std::ceil(b)) - static_cast<int>(std::floor(a)));
     }
     n = std::min(n, imageLength);
-    Prepare(taps, n, count);
-    std::vector<double> cover(n);
+    c.n = n;
+    c.start.assign(count, 0);
+    c.cover.assign(static_cast<size_t>(count) * n, 0.0);
     for (int i = 0; i < count; ++i) {
         double a = 0;
         double b = 0;
         AreaSpan(i, origin, imageLength, factor, a, b);
         const int first = static_cast<int>(std::floor(a));
         const int start = std::min(first, imageLength - n);
+        double* cover = &c.cover[static_cast<size_t>(i) * n];
         for (int q = 0; q < n; ++q) {
             const int p = start + q;
             cover[q] = std::max(0.0, std::min(b, p + 1.0) - std::max(a, static_cast<double>(p)));
         }
-        taps.start[i] = start;
-        Quantize(cover.data(), n, &taps.w[static_cast<size_t>(i) * n]);
+        c.start[i] = start;
     }
+}
+
+void AreaTaps(int count, int origin, int imageLength, double factor, Taps& taps) {
+    Cover c;
+    AreaCover(count, origin, imageLength, factor, c);
+    Prepare(taps, c.n, count);
+    taps.start = c.start;
+    for (int i = 0; i < count; ++i)
+        Quantize(&c.cover[static_cast<size_t>(i) * c.n], c.n, &taps.w[static_cast<size_t>(i) * c.n]);
 }
 
 void AxisTaps(int mode, int count, int origin, int regionLength, int imageLength, double factor, Taps& taps) {
@@ -195,14 +214,14 @@ struct Geometry {
     int width, height;              // written destination size
 };
 
-void ResizeNearest(const u8* src, int srcStep, u8* dst, int dstStep, const Geometry& g, double xFactor,
-                   double yFactor) {
+void ResizeNearest(const u8* src, int srcWidth, int srcHeight, int srcStep, u8* dst, int dstStep, const Geometry& g,
+                   double xFactor, double yFactor) {
     std::vector<int> column(g.width);
-    for (int i = 0; i < g.width; ++i) column[i] = 3 * (g.x + NearestIndex(i, xFactor, g.regionWidth));
+    for (int i = 0; i < g.width; ++i) column[i] = 3 * (g.x + NearestIndex(i, xFactor, srcWidth - 1 - g.x));
     const size_t rowBytes = static_cast<size_t>(3) * g.width;
     int previous = -1;
     for (int j = 0; j < g.height; ++j) {
-        const int r = g.y + NearestIndex(j, yFactor, g.regionHeight);
+        const int r = g.y + NearestIndex(j, yFactor, srcHeight - 1 - g.y);
         u8* d = dst + static_cast<std::ptrdiff_t>(j) * dstStep;
         if (r == previous) {
             std::memcpy(d, d - dstStep, rowBytes);
@@ -230,8 +249,63 @@ void ResizeHalve(const resize::Kernels& kernels, const u8* src, int srcWidth, in
     }
 }
 
+// Each Q14 weight of an area window is off its exact value by up to one step, and the errors of
+// both axes add up: beyond this many taps together the average could drift by half a level.
+constexpr int kQ14AreaTaps = 32;
+
+// Super-sampling over wide windows (strong shrinking): each covered area averaged in double
+// precision and rounded once.
+void ResizeAreaWide(const u8* src, int srcStep, u8* dst, int dstStep, const Geometry& g, const Cover& cx,
+                    const Cover& cy) {
+    std::vector<double> totalX(g.width);
+    for (int i = 0; i < g.width; ++i)
+        for (int q = 0; q < cx.n; ++q) totalX[i] += cx.cover[static_cast<size_t>(i) * cx.n + q];
+    std::vector<double> sum(static_cast<size_t>(3) * g.width);
+    for (int j = 0; j < g.height; ++j) {
+        std::fill(sum.begin(), sum.end(), 0.0);
+        const double* wy = &cy.cover[static_cast<size_t>(j) * cy.n];
+        double totalY = 0;
+        for (int t = 0; t < cy.n; ++t) {
+            totalY += wy[t];
+            if (wy[t] == 0) continue;
+            const u8* row = src + static_cast<std::ptrdiff_t>(cy.start[j] + t) * srcStep;
+            for (int i = 0; i < g.width; ++i) {
+                const double* wx = &cx.cover[static_cast<size_t>(i) * cx.n];
+                const u8* p = row + 3 * cx.start[i];
+                double s0 = 0;
+                double s1 = 0;
+                double s2 = 0;
+                for (int q = 0; q < cx.n; ++q) {
+                    s0 += wx[q] * p[3 * q];
+                    s1 += wx[q] * p[3 * q + 1];
+                    s2 += wx[q] * p[3 * q + 2];
+                }
+                sum[3 * i] += wy[t] * s0;
+                sum[3 * i + 1] += wy[t] * s1;
+                sum[3 * i + 2] += wy[t] * s2;
+            }
+        }
+        u8* d = dst + static_cast<std::ptrdiff_t>(j) * dstStep;
+        for (int i = 0; i < g.width; ++i) {
+            const double area = totalX[i] * totalY;
+            for (int c = 0; c < 3; ++c)
+                d[3 * i + c] = static_cast<u8>(std::clamp(std::lround(sum[3 * i + c] / area), 0L, 255L));
+        }
+    }
+}
+
 void ResizeSeparable(const resize::Kernels& kernels, int mode, const u8* src, int srcWidth, int srcHeight, int srcStep,
                      u8* dst, int dstStep, const Geometry& g, double xFactor, double yFactor) {
+    if (mode == kArea) {
+        Cover cx;
+        Cover cy;
+        AreaCover(g.width, g.x, srcWidth, xFactor, cx);
+        AreaCover(g.height, g.y, srcHeight, yFactor, cy);
+        if (cx.n + cy.n > kQ14AreaTaps) {
+            ResizeAreaWide(src, srcStep, dst, dstStep, g, cx, cy);
+            return;
+        }
+    }
     Taps tx;
     Taps ty;
     AxisTaps(mode, g.width, g.x, g.regionWidth, srcWidth, xFactor, tx);
@@ -321,7 +395,7 @@ int ResizeImageWith(const resize::Kernels& kernels, const u8* src, int srcWidth,
             g.x + 2 * g.width <= srcWidth && g.y + 2 * g.height <= srcHeight)
             ResizeHalve(kernels, src, srcWidth, srcStep, dst, dstStep, g);
         else if (mode == kNearest)
-            ResizeNearest(src, srcStep, dst, dstStep, g, xFactor, yFactor);
+            ResizeNearest(src, srcWidth, srcHeight, srcStep, dst, dstStep, g, xFactor, yFactor);
         else
             ResizeSeparable(kernels, mode, src, srcWidth, srcHeight, srcStep, dst, dstStep, g, xFactor, yFactor);
     } catch (const std::bad_alloc&) {

@@ -8,6 +8,7 @@
 #include <QFontDialog>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QWidget>
 #include <utility>
@@ -38,6 +39,8 @@ bool IsStandardDialog(const QWidget* window) {
 
 bool ArrowKeyIsTheProgramsOwn(QObject* receiver) {
     if (QApplication::activePopupWidget() != nullptr) return false;
+    // A menu bar opened from the keyboard (Alt) holds the focus while no popup is open yet.
+    if (qobject_cast<const QMenuBar*>(QApplication::focusWidget()) != nullptr) return false;
     // A key reaches the top-level QWindow before its widget: judge by the focus widget then.
     const QWidget* target = qobject_cast<QWidget*>(receiver);
     if (target == nullptr) target = QApplication::focusWidget();

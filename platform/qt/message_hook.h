@@ -34,8 +34,9 @@ private:
 };
 
 // Whether an arrow key pressed now, sent to receiver, is the program's: not while a menu or
-// popup is open, nor while a standard dialog of the toolkit (file, message, colour, font,
-// input) has the focus: there the arrows keep navigating.
+// popup is open (a menu bar opened from the keyboard included), nor while a standard dialog of
+// the toolkit (file, message, colour, font, input) has the focus: there the arrows keep
+// navigating.
 bool ArrowKeyIsTheProgramsOwn(QObject* receiver);
 
 }  // namespace platform

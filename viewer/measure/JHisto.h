@@ -1,6 +1,7 @@
 // Histogram of the bytes of a frame and its statistics, read by the statistics window.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -30,4 +31,7 @@ public:
 
 private:
     std::unique_ptr<float[]> histogram_;
+    // Samples per byte value of the last fill; the searches run on these, so that rounding of
+    // the shares never moves a point by a bin.
+    std::array<std::uint64_t, 256> counts_{};
 };

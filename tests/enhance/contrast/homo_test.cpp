@@ -1,12 +1,17 @@
 // OvHomo and its tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <limits>
+#include <vector>
 
 #include "contrast/contrast.h"
 #include "enhance/temporal/frame.h"
 #include "ovdll.h"
+#include "primitives/primitives.h"
 #include "primitives/status.h"
+#include "tone/tone.h"
 
 namespace {
 
@@ -121,6 +126,79 @@ TEST(OvHomoTest, BorderSamplesTakeTheirOwnLuma) {
         }
     }
     EXPECT_TRUE(ovtest::PaddingUntouched(dst));
+}
+
+// OvHomo's steps written plainly on the split planes: the truncated 5 x 5 mean (the two-sample
+// frame keeps the luma), detail outside the dead zone plus a quarter of the mean plus the offset,
+// the stretch, and the 3 x 3 median of the colour differences (the one-sample frame as it was).
+Frame HomoByParts(const Frame& src, int coring, int offset) {
+    const int w = src.width, h = src.height;
+    const std::size_t n = static_cast<std::size_t>(w) * h;
+    std::vector<unsigned char> planes(3 * n);
+    unsigned char* y = planes.data();
+    unsigned char* u = y + n;
+    unsigned char* v = u + n;
+    EXPECT_EQ(ov::SplitYuvPlanes(src.data(), src.step, y, u, v, w, w, h), 0);
+    auto at = [w](unsigned char* p, int x, int row) -> unsigned char& {
+        return p[static_cast<std::size_t>(row) * w + x];
+    };
+
+    std::vector<unsigned char> luma(n), cu(u, u + n), cv(v, v + n);
+    for (int r = 0; r < h; ++r)
+        for (int x = 0; x < w; ++x) {
+            const int a = at(y, x, r);
+            int b = a;
+            if (r >= 2 && r < h - 2 && x >= 2 && x < w - 2) {
+                int sum = 0;
+                for (int dy = -2; dy <= 2; ++dy)
+                    for (int dx = -2; dx <= 2; ++dx) sum += at(y, x + dx, r + dy);
+                b = sum / 25;
+            }
+            const int d = a - b;
+            const int detail = d < -coring ? d + coring : (d >= coring ? d - coring : 0);
+            luma[static_cast<std::size_t>(r) * w + x] =
+                static_cast<unsigned char>(std::clamp(detail + b / 4 + offset, 0, 255));
+        }
+    ov::StretchLut(luma.data(), w, w, h, 1);
+    for (unsigned char* plane : {u, v}) {
+        std::vector<unsigned char>& out = plane == u ? cu : cv;
+        for (int r = 1; r < h - 1; ++r)
+            for (int x = 1; x < w - 1; ++x) {
+                unsigned char win[9];
+                int k = 0;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) win[k++] = at(plane, x + dx, r + dy);
+                std::nth_element(win, win + 4, win + 9);
+                out[static_cast<std::size_t>(r) * w + x] = win[4];
+            }
+    }
+    Frame expected(w, h);
+    EXPECT_EQ(ov::MergeYuvPlanes(luma.data(), cu.data(), cv.data(), w, expected.data(), expected.step, w, h), 0);
+    return expected;
+}
+
+TEST(OvHomoTest, FollowsItsStepsOnATexturedFrame) {
+    // Colour texture with a few spikes, so that the detail, the dead zone, the clamp and the
+    // medians all matter.
+    Frame src(37, 29);
+    src.FillScene();
+    for (int y = 0; y < src.height; ++y)
+        for (int x = 0; x < src.width; ++x) {
+            unsigned char* p = src.Row(y) + 3 * x;
+            p[1] = static_cast<unsigned char>(p[1] + ((x * 7 + y * 13) % 23));
+            if ((x * 5 + y * 3) % 17 == 0) p[0] = p[2] = 250;
+            if ((x + y * 11) % 19 == 0) p[1] = 5;
+        }
+    for (int coring : {0, 7, 40})
+        for (int offset : {64, 0, -30}) {
+            SCOPED_TRACE(testing::Message() << "coring " << coring << " offset " << offset);
+            const Frame expected = HomoByParts(src, coring, offset);
+            Frame dst(37, 29);
+            ASSERT_EQ(OvHomo(src.data(), src.step, dst.data(), dst.step, 37, 29, 37, 29, coring, 0.25f, 1.0f, offset),
+                      0);
+            EXPECT_TRUE(ovtest::SamePixels(dst, expected));
+            EXPECT_TRUE(ovtest::PaddingUntouched(dst));
+        }
 }
 
 TEST(OvHomoTest, ChecksItsArguments) {

@@ -82,6 +82,8 @@ TEST(Clean, FlatGreyStaysFlat) {
 
 TEST(Clean, RefusesWithoutWriting) {
     Frame src(8, 6, 6), dst(8, 6, 6);
+    for (std::size_t i = 0; i < src.bytes.size(); ++i) src.bytes[i] = static_cast<u8>(i * 13);
+    const std::vector<u8> sourceBefore = src.bytes;
     const std::vector<u8> before = dst.bytes;
     struct Row {
         const char* what;
@@ -98,6 +100,7 @@ TEST(Clean, RefusesWithoutWriting) {
     };
     for (const Row& r : rows) EXPECT_EQ(r.status, r.expected) << r.what;
     EXPECT_EQ(dst.bytes, before);
+    EXPECT_EQ(src.bytes, sourceBefore);
 }
 
 }  // namespace

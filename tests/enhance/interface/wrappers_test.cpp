@@ -66,8 +66,9 @@ TEST(Exports, WrappersGiveThePrimitiveResult) {
         Call exported, primitive;
     };
     const Pair pairs[] = {
-        {"median 5x5", [](const u8* s, int ss, u8* d, int ds, int w, int h) { return OvMedian(s, ss, d, ds, w, h, 5, 5, 2, 2); },
-         [](const u8* s, int ss, u8* d, int ds, int w, int h) { return ov::MedianImage(s, ss, d, ds, w, h, 5, 5, 2, 2); }},
+        // A 5 x 3 mask with anchor (2, 1): exchanged sizes or anchors would give other bytes.
+        {"median 5x3", [](const u8* s, int ss, u8* d, int ds, int w, int h) { return OvMedian(s, ss, d, ds, w, h, 5, 3, 2, 1); },
+         [](const u8* s, int ss, u8* d, int ds, int w, int h) { return ov::MedianImage(s, ss, d, ds, w, h, 5, 3, 2, 1); }},
         {"colour median", [](const u8* s, int ss, u8* d, int ds, int w, int h) { return OvMedianCouleur(s, ss, d, ds, w, h, 55); },
          [](const u8* s, int ss, u8* d, int ds, int w, int h) { return ov::ColourMedian(s, ss, d, ds, w, h, 55); }},
         {"dilate", OvDilate, ov::Dilate3x3},
@@ -83,6 +84,25 @@ TEST(Exports, WrappersGiveThePrimitiveResult) {
         EXPECT_EQ(p.primitive(in, step, theirs.data(), step, width, height), 0) << p.name;
         EXPECT_EQ(ours, theirs) << p.name;
         EXPECT_NE(ours, std::vector<u8>(ours.size(), kMarker)) << p.name;
+    }
+}
+
+// OvResize hands its fifteen arguments on in order: a region, factors and sizes that differ in
+// every place show any exchange.
+TEST(Exports, ResizeGivesThePrimitiveResult) {
+    const int width = 23, height = 17, step = 3 * width + 2;
+    std::vector<u8> src(static_cast<std::size_t>(step) * height);
+    for (std::size_t i = 0; i < src.size(); ++i) src[i] = static_cast<u8>(i * 7 + i / 11);
+    for (int mode : {1, 2, 4, 8, 16}) {
+        const double fx = mode == 8 ? 0.6 : 1.5, fy = mode == 8 ? 0.8 : 2.5;
+        const int dstStep = 3 * 40 + 1;
+        std::vector<u8> ours(static_cast<std::size_t>(dstStep) * 33, kMarker), theirs = ours;
+        EXPECT_EQ(OvResize(src.data(), width, height, step, 3, 2, 13, 11, ours.data(), dstStep, 40, 33, fx, fy, mode), 0);
+        EXPECT_EQ(ov::ResizeImage(src.data(), width, height, step, 3, 2, 13, 11, theirs.data(), dstStep, 40, 33, fx, fy,
+                                  mode),
+                  0);
+        EXPECT_EQ(ours, theirs) << mode;
+        EXPECT_NE(ours, std::vector<u8>(ours.size(), kMarker)) << mode;
     }
 }
 

@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "primitives/kernels.h"
 #include "primitives/primitives.h"
@@ -82,6 +84,27 @@ TEST(Version, RecordNamesTheKernelsInUse) {
     ASSERT_NE(v->version, nullptr);
     ASSERT_NE(v->buildDate, nullptr);
     EXPECT_GT(std::strlen(v->buildDate), 0u);
+}
+
+// The record's fields in their order: four 32-bit numbers, four code characters, three texts.
+TEST(Version, RecordLayout) {
+    static_assert(std::is_same_v<decltype(PrimitiveVersion::major), std::int32_t>);
+    static_assert(std::is_same_v<decltype(PrimitiveVersion::build), std::int32_t>);
+    static_assert(sizeof(PrimitiveVersion::targetCpu) == 4);
+    EXPECT_EQ(offsetof(PrimitiveVersion, major), 0u);
+    EXPECT_EQ(offsetof(PrimitiveVersion, minor), 4u);
+    EXPECT_EQ(offsetof(PrimitiveVersion, majorBuild), 8u);
+    EXPECT_EQ(offsetof(PrimitiveVersion, build), 12u);
+    EXPECT_EQ(offsetof(PrimitiveVersion, targetCpu), 16u);
+    const std::size_t p = alignof(const char*);
+    EXPECT_EQ(offsetof(PrimitiveVersion, name), (20 + p - 1) / p * p);
+    EXPECT_EQ(offsetof(PrimitiveVersion, version), offsetof(PrimitiveVersion, name) + sizeof(const char*));
+    EXPECT_EQ(offsetof(PrimitiveVersion, buildDate), offsetof(PrimitiveVersion, version) + sizeof(const char*));
+    // The code is NUL-padded to its four characters.
+    const PrimitiveVersion* v = ov::GetPrimitiveVersion();
+    const std::size_t length = strnlen(v->targetCpu, 4);
+    EXPECT_GT(length, 0u);
+    for (std::size_t i = length; i < 4; ++i) EXPECT_EQ(v->targetCpu[i], '\0');
 }
 
 }  // namespace

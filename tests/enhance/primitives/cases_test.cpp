@@ -189,6 +189,8 @@ TEST(AccumulateWeighted, RunningAverageAsWritten) {
         {0.0f, 255, 1.0f, 255.0f},
         {33.0f, 200, 0.0f, 33.0f},
         {1.0f, 2, 0.2f, 1.0f + 0.2f},
+        // The other form of the running average, s w + acc (1 - w), gives 0x1.a3d70ap+0 here.
+        {0.3f, 7, 0.2f, 0x1.a3d70cp+0f},
     };
     for (const Row& r : rows) {
         float acc[2] = {r.acc, -1.0f};

@@ -2,6 +2,7 @@
 // AVX2 kernels against the scalar ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -254,6 +255,29 @@ TEST(ResizeNearest, FactorHalfTakesTheSecondOfEachPair) {
         }
 }
 
+TEST(ResizeNearest, HalfPixelKeptReadsPastTheRegionUpToTheImageEdge) {
+    // A scaled size of exactly 0.5 keeps one pixel at floor(0.5 / factor) = the region's length:
+    // one past the region, read from the image where it exists, else the image's last pixel.
+    const Image src = PositionImage(12, 9);
+    struct Case {
+        Region region;
+        double fx, fy;
+        int column, row;
+    };
+    const Case cases[] = {
+        {{5, 2, 1, 1}, 0.5, 0.5, 6, 3},       {{4, 1, 3, 2}, 1.0 / 6, 0.25, 7, 3},
+        {{11, 8, 1, 1}, 0.5, 0.5, 11, 8},     {{10, 3, 4, 1}, 0.25, 0.5, 11, 4},  // region clipped to 2 wide
+        {{2, 7, 1, 5}, 0.5, 0.25, 3, 8},
+    };
+    for (const Case& c : cases) {
+        Image dst(3, 3, 1);
+        ASSERT_EQ(Resize(src, c.region, dst, c.fx, c.fy, 1), 0) << c.region.x << "," << c.region.y;
+        EXPECT_TRUE(WroteExactly(dst, 1, 1));
+        EXPECT_EQ(dst.at(0, 0)[0], c.column) << c.region.x << "," << c.region.y;
+        EXPECT_EQ(dst.at(0, 0)[1], c.row) << c.region.x << "," << c.region.y;
+    }
+}
+
 TEST(ResizeLinear, TwoPixelRowAtFactorTwo) {
     // u = 0, 1/3, 2/3, 1: weights 0, 5461, 10922 of 16384, then the last sample alone.
     Image src(2, 2);
@@ -359,6 +383,74 @@ TEST(ResizeInterpolation, ReadsPastTheRegionUpToTheImageEdge) {
     EXPECT_EQ(alone.at(7, 3)[0], 100);
 }
 
+// The linear and cubic results, evaluated from their definitions in double precision (sample
+// position, Q14 linear weight, Lagrange window shifted at the image's ends), agree within one
+// level at any factor, region and clipping.
+TEST(ResizeInterpolation, LinearAndCubicWithinOneLevelOfTheirDefinitions) {
+    auto position = [](int i, double factor, int length) {
+        const double span = factor * length;
+        return span <= 1 ? 0.0 : i * (length - 1.0) / (span - 1.0);
+    };
+    // Source positions and weights along one axis for region coordinate u.
+    auto taps = [](int mode, double u, int origin, int imageLength, int* at, double* w) {
+        const double whole = std::floor(u);
+        const double frac = u - whole;
+        const int k = origin + static_cast<int>(whole);
+        if (mode == 2) {
+            const double t = k >= imageLength - 1 ? 1.0 : std::floor(frac * 16384 + 1e-7) / 16384;
+            at[0] = k >= imageLength - 1 ? imageLength - 2 : k;
+            w[0] = 1 - t;
+            w[1] = t;
+            return 2;
+        }
+        const int start = std::clamp(k - 1, 0, imageLength - 4);
+        const double t = (k - start) + frac;
+        at[0] = start;
+        w[0] = -(t - 1) * (t - 2) * (t - 3) / 6;
+        w[1] = t * (t - 2) * (t - 3) / 2;
+        w[2] = -t * (t - 1) * (t - 3) / 2;
+        w[3] = t * (t - 1) * (t - 2) / 6;
+        return 4;
+    };
+    std::mt19937 rng(21);
+    const auto pick = [&rng](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    for (int round = 0; round < 300; ++round) {
+        const int mode = round % 2 == 0 ? 2 : 4;
+        Image src(4 + pick(30), 4 + pick(20), pick(3));
+        src.randomise(static_cast<uint32_t>(pick(1 << 30)));
+        const Region r{pick(src.width), pick(src.height), 1 + pick(src.width), 1 + pick(src.height)};
+        const double fx = 0.3 + pick(400) / 100.0;
+        const double fy = 0.3 + pick(400) / 100.0;
+        Image dst(1 + pick(90), 1 + pick(70), 1);
+        const int status = Resize(src, r, dst, fx, fy, mode);
+        ASSERT_TRUE(status == 0 || status == -201) << status;
+        if (status != 0) continue;
+        const int rw = std::min(r.width, src.width - r.x);
+        const int rh = std::min(r.height, src.height - r.y);
+        const int ww = std::min(dst.width, std::max(1, static_cast<int>(std::floor(fx * rw + 1e-7))));
+        const int wh = std::min(dst.height, std::max(1, static_cast<int>(std::floor(fy * rh + 1e-7))));
+        ASSERT_TRUE(WroteOnly(dst, ww, wh));
+        for (int j = 0; j < wh; ++j) {
+            int ys[4];
+            double wy[4];
+            const int ny = taps(mode, position(j, fy, rh), r.y, src.height, ys, wy);
+            for (int i = 0; i < ww; ++i) {
+                int xs[4];
+                double wx[4];
+                const int nx = taps(mode, position(i, fx, rw), r.x, src.width, xs, wx);
+                for (int c = 0; c < 3; ++c) {
+                    double sum = 0;
+                    for (int b = 0; b < ny; ++b)
+                        for (int a = 0; a < nx; ++a) sum += wy[b] * wx[a] * src.at(xs[0] + a, ys[0] + b)[c];
+                    const double expected = std::clamp(std::round(sum), 0.0, 255.0);
+                    ASSERT_LE(std::abs(dst.at(i, j)[c] - expected), 1.0)
+                        << "mode " << mode << " round " << round << " at " << i << "," << j;
+                }
+            }
+        }
+    }
+}
+
 TEST(ResizeSuperSampling, AveragesTheCoveredArea) {
     // Row 0 90 180 at factor 2/3: [0, 1.5) gives (0 + 45) / 1.5 = 30, [1.5, 3) (45 + 180) / 1.5 = 150.
     Image row(3, 2);
@@ -375,6 +467,35 @@ TEST(ResizeSuperSampling, AveragesTheCoveredArea) {
     const int expected[2][2] = {{25, 45}, {105, 125}};  // e.g. (0 + 10 + 40 + 50) / 4
     for (int j = 0; j < 2; ++j)
         for (int i = 0; i < 2; ++i) EXPECT_EQ(half.at(i, j)[1], expected[j][i]);
+}
+
+// Every destination pixel is the average of the area it covers, within one level, also when it
+// covers hundreds of source pixels.
+TEST(ResizeSuperSampling, StrongShrinkingStaysWithinOneLevelOfTheAverage) {
+    const int width = 1920;
+    const int height = 3;
+    for (int pattern : {0, 1}) {
+        Image src(width, height);
+        src.randomise(17);
+        if (pattern == 1)  // alternate black and white columns
+            src.fill([](int x, int, u8* p) { p[0] = p[1] = p[2] = static_cast<u8>(x % 2 == 0 ? 0 : 255); });
+        for (double f : {0.3, 0.07, 0.0107, 0.0021}) {
+            const int written = static_cast<int>(std::floor(f * width + 1e-7));
+            Image dst(written, height);
+            ASSERT_EQ(Resize(src, Whole(src), dst, f, 1, 8), 0);
+            for (int i = 0; i < written; ++i) {
+                const double a = i / f;
+                const double b = std::min((i + 1) / f, static_cast<double>(width));
+                for (int c = 0; c < 3; ++c) {
+                    double sum = 0;
+                    for (int x = static_cast<int>(a); x < std::ceil(b); ++x)
+                        sum += (std::min(b, x + 1.0) - std::max(a, static_cast<double>(x))) * src.at(x, 1)[c];
+                    ASSERT_LE(std::abs(dst.at(i, 1)[c] - std::round(sum / (b - a))), 1.0)
+                        << "pattern " << pattern << " factor " << f << " pixel " << i;
+                }
+            }
+        }
+    }
 }
 
 TEST(ResizeLanczos, DiffersFromCubicOnARamp) {

@@ -1,11 +1,15 @@
 // OvClahe: argument checks, clip limits, the luma smoothing across frames and sizes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
+#include <utility>
 #include <vector>
 
 #include "enhance/temporal/frame.h"
 #include "ovdll.h"
 #include "primitives/primitives.h"
+#include "temporal/clahe.h"
 #include "temporal/temporal_state.h"
 
 namespace {
@@ -140,6 +144,41 @@ TEST_F(OvClaheTest, FilteredAcrossFramesAndRestartedBySizeChange) {
     }
     EXPECT_EQ(ov::ModuleTemporalState().lastLuminanceWidth, 480);
     EXPECT_EQ(ov::ModuleTemporalState().lastLuminanceHeight, 640);
+}
+
+TEST_F(OvClaheTest, FirstFrameIsTheEqualisedLumaOnPaddedPlanes) {
+    // The seeding call gives the CLAHE of the luma on planes rounded up to multiples of 32, the
+    // fill replicating the nearest frame sample, with 16 x 16 regions and 128 bins.
+    for (const auto& size : {std::pair{64, 48}, std::pair{75, 50}, std::pair{33, 97}}) {
+        const int w = size.first, h = size.second;
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
+        Frame scene(w, h);
+        scene.FillScene();
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                unsigned char& green = scene.Row(y)[3 * x + 1];
+                green = static_cast<unsigned char>(green + (x * y) % 29);
+            }
+        const int w32 = (w + 31) / 32 * 32, h32 = (h + 31) / 32 * 32;
+        const std::size_t n = static_cast<std::size_t>(w32) * h32;
+        std::vector<unsigned char> planes(3 * n);
+        unsigned char* luma = planes.data();
+        ASSERT_EQ(ov::SplitYuvPlanes(scene.data(), scene.step, luma, luma + n, luma + 2 * n, w32, w, h), 0);
+        for (int y = 0; y < h32; ++y)
+            for (int x = 0; x < w32; ++x)
+                luma[static_cast<std::size_t>(y) * w32 + x] =
+                    luma[static_cast<std::size_t>(std::min(y, h - 1)) * w32 + std::min(x, w - 1)];
+        const int limit = ov::Clahe(luma, w32, h32, 0, 255, 16, 16, 128, 0.08);
+        ASSERT_GT(limit, 0);
+        Frame expected(w, h);
+        ASSERT_EQ(ov::MergeYuvPlanes(luma, luma + n, luma + 2 * n, w32, expected.data(), expected.step, w, h), 0);
+
+        ov::SetLuminanceSmoothingState(0);
+        Frame out(w, h);
+        EXPECT_EQ(Run(scene, out, 0.08), limit);
+        EXPECT_TRUE(ovtest::SamePixels(out, expected));
+        EXPECT_FALSE(ovtest::SamePixels(out, scene));
+    }
 }
 
 TEST_F(OvClaheTest, InPlaceEqualsOutOfPlace) {

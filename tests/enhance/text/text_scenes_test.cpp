@@ -6,6 +6,8 @@
 
 #include "enhance/tone/test_image.h"
 #include "ovdll.h"
+#include "text/text.h"
+#include "tone/tone.h"
 
 namespace {
 
@@ -74,6 +76,82 @@ TEST(TextScenes, HandwrittenTextThickensTheStrokes) {
                 const bool line = y >= 15 && y <= 17 && x >= 3 && x <= 28;
                 ExpectGrey(dst, x, y, y <= 1 ? r.outRows01 : (line ? r.outLine : r.outGround), "handwritten");
             }
+    }
+}
+
+// The printed scene built from its parts: the frame's polarity, the level's threshold and the
+// enhancer on a copy; the handwritten one adds the per-channel 3 x 3 extreme inside and the
+// one-pixel frame from its inner neighbours.
+TestImage PrintedByParts(const TestImage& src, int level, unsigned char* dark) {
+    ov::ImageStats stats{};
+    ov::ComputeImageStats(src.data(), src.step, src.width, src.height, &stats, 3);
+    *dark = stats.darkBackground;
+    TestImage out = src;
+    EXPECT_EQ(ov::EnhanceText(out.data(), out.step, src.width, src.height, stats.darkBackground,
+                              ov::TextThreshold(level)),
+              0);
+    return out;
+}
+
+TestImage HandwrittenByParts(const TestImage& src, int level) {
+    unsigned char dark = 0;
+    const TestImage page = PrintedByParts(src, level, &dark);
+    TestImage out = page;
+    const int w = src.width, h = src.height;
+    for (int y = 1; y < h - 1; ++y)
+        for (int x = 1; x < w - 1; ++x)
+            for (int c = 0; c < 3; ++c) {
+                int v = page.At(x, y)[c];
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int n = page.At(x + dx, y + dy)[c];
+                        v = dark != 0 ? std::max(v, n) : std::min(v, n);
+                    }
+                out.At(x, y)[c] = static_cast<unsigned char>(v);
+            }
+    for (int x = 0; x < w; ++x)
+        for (int c = 0; c < 3; ++c) {
+            out.At(x, 0)[c] = out.At(x, 1)[c];
+            out.At(x, h - 1)[c] = out.At(x, h - 2)[c];
+        }
+    for (int y = 0; y < h; ++y)
+        for (int c = 0; c < 3; ++c) {
+            out.At(0, y)[c] = out.At(1, y)[c];
+            out.At(w - 1, y)[c] = out.At(w - 2, y)[c];
+        }
+    return out;
+}
+
+TEST(TextScenes, TheLevelSetsTheThreshold) {
+    // A light page and a dark board with strokes of several contrasts.
+    TestImage page = LinePage(205, 150);
+    for (int x = 3; x < 29; ++x) page.Set(x, 8, {185, 180, 190});
+    TestImage board = LinePage(40, 90);
+    for (int x = 3; x < 29; ++x) board.Set(x, 24, {70, 65, 60});
+    for (const TestImage* src : {&page, &board})
+        for (int level : {0, 14, 30, 50, 80, 100}) {
+            SCOPED_TRACE(testing::Message() << (src == &page ? "page" : "board") << " level " << level);
+            unsigned char dark = 0;
+            const TestImage printed = PrintedByParts(*src, level, &dark);
+            EXPECT_EQ(dark, src == &page ? 0 : 1);
+            TestImage out(32, 32, 3, FrameStep(32));
+            ASSERT_EQ(OvScTexteImprime(src->data(), src->step, out.data(), out.step, 32, 32, 0, level), 0);
+            for (int y = 0; y < 32; ++y)
+                for (int i = 0; i < 96; ++i)
+                    ASSERT_EQ(out.At(0, y)[i], printed.At(0, y)[i]) << "printed " << y << "," << i;
+            const TestImage handwritten = HandwrittenByParts(*src, level);
+            ASSERT_EQ(OvScTexteManuel(src->data(), src->step, out.data(), out.step, 32, 32, 0, level), 0);
+            for (int y = 0; y < 32; ++y)
+                for (int i = 0; i < 96; ++i)
+                    ASSERT_EQ(out.At(0, y)[i], handwritten.At(0, y)[i]) << "handwritten " << y << "," << i;
+        }
+    // The faint stroke of the page stays ink at level 0 and joins the white page at level 100.
+    TestImage low(32, 32, 3, FrameStep(32)), high(32, 32, 3, FrameStep(32));
+    ASSERT_EQ(OvScTexteImprime(page.data(), page.step, low.data(), low.step, 32, 32, 0, 0), 0);
+    ASSERT_EQ(OvScTexteImprime(page.data(), page.step, high.data(), high.step, 32, 32, 0, 100), 0);
+    for (int x = 8; x < 24; ++x) {
+        EXPECT_LT(low.At(x, 8)[0], 255) << "column " << x;
+        ExpectGrey(high, x, 8, 255, "level 100");
     }
 }
 

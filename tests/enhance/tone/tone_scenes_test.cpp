@@ -140,6 +140,31 @@ TEST(ToneScenes, GreyStaysGreyOnLumaOptions) {
     }
 }
 
+TEST(ToneScenes, LumaOptionsCleanTheColourDifferencesWithAMedian) {
+    // Grey 100 with a lone pixel of colour (150, 120, 90) at (2, 2) and a 4 x 4 block of it at
+    // columns and rows 6 ... 9. The 3 x 3 median of the colour differences takes the lone pixel's
+    // colour away (its luma alone is mapped); inside the block the colour stays.
+    const int w = 12, h = 12;
+    TestImage src(w, h, 3, FrameStep(w), 100);
+    src.Set(2, 2, {150, 120, 90});
+    for (int y = 6; y < 10; ++y)
+        for (int x = 6; x < 10; ++x) src.Set(x, y, {150, 120, 90});
+    for (const NamedScene& s : kScenes)
+        for (int option : {0, 2}) {
+            SCOPED_TRACE(std::string(s.name) + " option " + std::to_string(option));
+            TestImage dst(w, h, 3, FrameStep(w));
+            ASSERT_EQ(s.fn(src.data(), src.step, dst.data(), dst.step, w, h, option, 50), 0);
+            const unsigned char* lone = dst.At(2, 2);
+            EXPECT_EQ(lone[0], lone[1]);
+            EXPECT_EQ(lone[1], lone[2]);
+            // The lone pixel's luma equals the block's, so both map to the same level.
+            const unsigned char* inside = dst.At(7, 7);
+            EXPECT_GT(inside[0], inside[2] + 30);
+            EXPECT_GE(inside[0], lone[0]);
+            EXPECT_LT(inside[2], lone[2]);
+        }
+}
+
 TEST(ToneScenes, LumaBorderPixelsEqualTheirInnerNeighbours) {
     const int w = 23, h = 11;
     TestImage src(w, h, 3, FrameStep(w));

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -192,6 +193,37 @@ TEST_F(HookTest, ArrowsKeepNavigatingAnOpenMenu) {
     menu.close();
     Drain();
     SendKey(edit, Qt::Key_Down, Qt::NoModifier);
+    EXPECT_EQ(received.size(), 1u);
+}
+
+TEST_F(HookTest, ArrowsKeepNavigatingAMenuBarOpenedWithAlt) {
+    QMainWindow main;
+    auto* edit = new KeyEdit(&main);
+    main.setCentralWidget(edit);
+    main.menuBar()->addMenu(QStringLiteral("File"))->addAction(QStringLiteral("Quit"));
+    main.menuBar()->addMenu(QStringLiteral("Image"))->addAction(QStringLiteral("Colour"));
+    main.show();
+    QApplication::setActiveWindow(&main);
+    edit->setFocus();
+    Drain();
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+
+    // Alt pressed and released alone: the menu bar takes the keyboard, no popup open yet.
+    QKeyEvent altDown(QEvent::KeyPress, Qt::Key_Alt, Qt::AltModifier);
+    QKeyEvent altUp(QEvent::KeyRelease, Qt::Key_Alt, Qt::NoModifier);
+    QCoreApplication::sendEvent(edit, &altDown);
+    QCoreApplication::sendEvent(edit, &altUp);
+    Drain();
+    ASSERT_EQ(QApplication::focusWidget(), main.menuBar());
+    ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+    SendKey(main.menuBar(), Qt::Key_Right, Qt::NoModifier);
+    EXPECT_TRUE(received.empty());
+
+    // Escape gives the keyboard back: the arrows are the program's again.
+    SendKey(main.menuBar(), Qt::Key_Escape, Qt::NoModifier);
+    Drain();
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+    SendKey(edit, Qt::Key_Right, Qt::NoModifier);
     EXPECT_EQ(received.size(), 1u);
 }
 

@@ -9,6 +9,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -52,12 +53,33 @@ int recordingResize(const unsigned char*, int srcWidth, int srcHeight, int srcSt
     return 0;
 }
 
+// The main window with its navigator updates counted.
+class WatchedMain : public TFMain {
+public:
+    using TFMain::TFMain;
+    int navigatorUpdates = 0;
+    void fMajNavigateur() override { ++navigatorUpdates; }
+};
+
+// Records its call and writes a checkerboard of single pixels over the whole destination: any
+// scaling on the way to the screen blurs it or doubles its squares.
+int checkerResize(const unsigned char* src, int srcWidth, int srcHeight, int srcStep, int x, int y, int width,
+                  int height, unsigned char* dst, int dstStep, int dstWidth, int dstHeight, double xFactor,
+                  double yFactor, int interpolation) {
+    recordingResize(src, srcWidth, srcHeight, srcStep, x, y, width, height, dst, dstStep, dstWidth, dstHeight,
+                    xFactor, yFactor, interpolation);
+    for (int r = 0; r < dstHeight; ++r)
+        for (int c = 0; c < dstWidth; ++c)
+            std::memset(dst + r * dstStep + 3 * c, (r + c) % 2 ? 0xFF : 0x00, 3);
+    return 0;
+}
+
 class MainDisplay : public ::testing::Test {
 protected:
     void SetUp() override {
         settings = std::make_unique<TOvSettings>(std::string());
         settings->files.firstLaunch = false;
-        window = std::make_unique<TFMain>(*settings);
+        window = std::make_unique<WatchedMain>(*settings);
         window->show();
         Drain();
         window->statusProg = 0;
@@ -84,7 +106,7 @@ protected:
     }
 
     std::unique_ptr<TOvSettings> settings;
-    std::unique_ptr<TFMain> window;
+    std::unique_ptr<WatchedMain> window;
 };
 
 void Mouse(QWidget* w, QEvent::Type type, int x, int y, Qt::MouseButton button, Qt::MouseButtons buttons) {
@@ -120,6 +142,54 @@ TEST_F(MainDisplay, ResizeIsAskedForTheRegionWithRightAndBottomAndTheChosenInter
     EXPECT_EQ(window->roi.top, 36);
     EXPECT_EQ(window->roi.right, 720);
     EXPECT_EQ(window->roi.bottom, 540);
+}
+
+TEST_F(MainDisplay, PictureIsComposedInTheScreensOwnPixelsAndDrawnOneToOne) {
+    ClientSize(500, 350);
+    const qreal ratio = window->zoneImage->devicePixelRatioF();
+    // The second run of this test sets a scale factor of 2: it must reach the window.
+    if (qEnvironmentVariable("QT_SCALE_FACTOR") == QStringLiteral("2")) {
+        ASSERT_EQ(ratio, 2.0);
+    }
+    const int cw = qRound(500 * ratio);
+    const int ch = qRound(350 * ratio);
+    window->fonctionResize = checkerResize;
+    window->fAfficherImage();
+    ASSERT_EQ(lastCall.calls, 1);
+    EXPECT_EQ(lastCall.dstWidth, cw);
+    EXPECT_EQ(lastCall.dstHeight, ch);
+    EXPECT_EQ(lastCall.dstStep, ((cw * 24 + 31) >> 5) << 2);
+    EXPECT_DOUBLE_EQ(lastCall.xFactor, cw / 720.0);
+    EXPECT_EQ(window->backBuffer.width(), cw);
+    EXPECT_EQ(window->clientRect.right, cw);
+    EXPECT_EQ(window->clientRect.bottom, ch);
+
+    const QImage shown = window->zoneImage->grab().toImage();
+    ASSERT_EQ(shown.size(), QSize(cw, ch));
+    for (const QPoint p : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(7, 3), QPoint(cw - 1, ch - 1),
+                           QPoint(cw - 2, ch - 1), QPoint(cw / 2, ch / 2 + 1)}) {
+        SCOPED_TRACE(testing::Message() << p.x() << "," << p.y());
+        // Screen row y is memory row ch - 1 - y of the back buffer.
+        const bool white = (ch - 1 - p.y() + p.x()) % 2 != 0;
+        EXPECT_EQ(shown.pixel(p) & 0xFFFFFFu, white ? 0xFFFFFFu : 0u);
+    }
+}
+
+TEST_F(MainDisplay, DragCountsTheScreensPixelsLikeThePicture) {
+    ClientSize(500, 350);
+    const qreal ratio = window->zoneImage->devicePixelRatioF();
+    if (qEnvironmentVariable("QT_SCALE_FACTOR") == QStringLiteral("2")) {
+        ASSERT_EQ(ratio, 2.0);
+    }
+    QWidget* zone = window->zoneImage;
+    window->zoom = 1.0f;
+    window->roiCentreX = 300;
+    window->roiCentreY = 250;
+    Mouse(zone, QEvent::MouseButtonPress, 100, 100, Qt::LeftButton, Qt::LeftButton);
+    Mouse(zone, QEvent::MouseMove, 150, 80, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(window->roiCentreX, 300 - qRound(50 * ratio));
+    EXPECT_EQ(window->roiCentreY, 250 - qRound(20 * ratio));
+    Mouse(zone, QEvent::MouseButtonRelease, 150, 80, Qt::LeftButton, Qt::NoButton);
 }
 
 TEST_F(MainDisplay, UnscaledWindowSizeCallsNoResize) {
@@ -208,6 +278,34 @@ TEST_F(MainDisplay, DragMovesTheRegionAgainstTheMouseAndOnlyWithTheLeftButton) {
     Mouse(zone, QEvent::MouseButtonRelease, 200, 200, Qt::RightButton, Qt::NoButton);
 }
 
+TEST_F(MainDisplay, NavigatorFollowsAResizeAPressAndEveryDragMove) {
+    ClientSize(1000, 700);
+    window->navigatorUpdates = 0;
+    window->resize(window->width() - 100, window->height() - 50);
+    Drain();
+    EXPECT_EQ(window->navigatorUpdates, 1);
+
+    QWidget* zone = window->zoneImage;
+    window->navigatorUpdates = 0;
+    Mouse(zone, QEvent::MouseButtonPress, 400, 300, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_EQ(window->navigatorUpdates, 1);
+    Mouse(zone, QEvent::MouseMove, 420, 300, Qt::NoButton, Qt::LeftButton);
+    Mouse(zone, QEvent::MouseMove, 440, 310, Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(window->navigatorUpdates, 3);
+    Mouse(zone, QEvent::MouseButtonRelease, 440, 310, Qt::LeftButton, Qt::NoButton);
+    // Other buttons neither start a drag nor move the region.
+    Mouse(zone, QEvent::MouseButtonPress, 10, 10, Qt::RightButton, Qt::RightButton);
+    Mouse(zone, QEvent::MouseMove, 50, 50, Qt::NoButton, Qt::RightButton);
+    Mouse(zone, QEvent::MouseButtonRelease, 50, 50, Qt::RightButton, Qt::NoButton);
+    EXPECT_EQ(window->navigatorUpdates, 3);
+
+    // Not while closing.
+    window->statusProg = 2;
+    window->resize(window->width() + 40, window->height());
+    Drain();
+    EXPECT_EQ(window->navigatorUpdates, 3);
+}
+
 TEST_F(MainDisplay, DraggedPastTheEdgeTheRegionStopsThereAfterTheRepaint) {
     ClientSize(1000, 700);
     window->zoom = 2.0f;
@@ -276,6 +374,30 @@ TEST_F(MainDisplay, GeometryStoredOnResizeAndCloseByTheRules) {
     window->setWindowState(Qt::WindowMinimized);
     window->fFormResize();
     EXPECT_EQ(w.width, 7);
+}
+
+TEST_F(MainDisplay, NearnessToTheDesktopSizeCountsTheWindowsFrame) {
+    window->modeSource = 3;
+    const QSize desktop = window->screen()->geometry().size();
+    const QSize frame = window->frameGeometry().size() - window->size();
+    ASSERT_GT(frame.width(), 0);
+    ASSERT_GT(frame.height(), 0);
+    OvWindowBlock& w = settings->window;
+
+    // The client area is 41 short of the desktop, the whole window with its frame less: not stored.
+    w.width = 1;
+    window->resize(desktop.width() - 41, desktop.height() - 41);
+    Drain();
+    ASSERT_EQ(window->size(), QSize(desktop.width() - 41, desktop.height() - 41));
+    EXPECT_EQ(w.width, 1);
+    window->FormCloseQuery();
+    EXPECT_EQ(w.width, 1);
+
+    // The whole window 41 short in width: stored, with the client size as the window is restored.
+    window->resize(desktop.width() - 41 - frame.width(), desktop.height() - 41);
+    Drain();
+    EXPECT_EQ(w.width, desktop.width() - 41 - frame.width());
+    EXPECT_EQ(w.height, desktop.height() - 41);
 }
 
 TEST_F(MainDisplay, ClosingTheWindowRunsTheCloseQuery) {

@@ -97,6 +97,41 @@ TEST(JHisto, TailPointsAndDarkBackground)
     }
 }
 
+TEST(JHisto, PointsFallOnTheBinWhereTheCountReachesTheirShare)
+{
+    // Each row lists how many bytes hold which value, in ascending order of value. The shares
+    // hit 0.5 or 0.005 exactly at a bin boundary, where summed float shares miss by a rounding.
+    struct Run {
+        int count;
+        std::uint8_t value;
+    };
+    const struct {
+        int width, height;
+        std::vector<Run> runs;
+        int median, low, high;
+    } cases[] = {
+        // 1/12 + 5/12 is 0.5: the median is 20, the bin where the sum reaches 0.5.
+        {2, 2, {{1, 10}, {5, 20}, {6, 30}}, 20, 10, 30},
+        // 3 of 600 bytes below 100 are 0.5 % exactly, not more: the low point is 100.
+        {10, 20, {{1, 0}, {2, 1}, {597, 100}}, 100, 100, 100},
+        // One byte more, and the low tail ends at 1.
+        {10, 20, {{1, 0}, {3, 1}, {596, 100}}, 100, 1, 100},
+        // The same at the top end.
+        {10, 20, {{597, 100}, {2, 254}, {1, 255}}, 100, 100, 100},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::uint8_t> values;
+        for (const Run& run : c.runs)
+            values.insert(values.end(), static_cast<std::size_t>(run.count), run.value);
+        ASSERT_EQ(values.size(), static_cast<std::size_t>(3 * c.width * c.height));
+        const JHisto h = statistics(
+            makeFrame(c.width, c.height, [&](std::int64_t n) { return values[static_cast<std::size_t>(n)]; }));
+        EXPECT_EQ(h.median, c.median) << values.size() << " bytes, first run " << c.runs[0].count;
+        EXPECT_EQ(h.lowPoint, c.low) << values.size() << " bytes, first run " << c.runs[0].count;
+        EXPECT_EQ(h.highPoint, c.high) << values.size() << " bytes, first run " << c.runs[0].count;
+    }
+}
+
 TEST(JHisto, RectangleInsideTheFrame)
 {
     // Pixels are 100 inside the rectangle x 1..2, y 1..2 and 0 elsewhere.

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QStatusBar>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -209,6 +210,40 @@ TEST_F(MainWindowTest, RecolourAndRepaintAreNotActedUponWhileClosing) {
     platform::PostAppMessage(nullptr, kWmApp + 100);
     Drain();
     EXPECT_EQ(m.displayBitmap.bits()[0], 0);
+}
+
+TEST_F(MainWindowTest, StartUpPlacesTheWindowWhereItWasOrCentredAtTheFirstLaunch) {
+    MakeSettings();
+    settings->files.firstLaunch = false;
+    settings->window = OvWindowBlock{false, 70, 40, 300, 420};
+    {
+        Main& m = MakeWindow();
+        Drain();
+        ASSERT_EQ(m.statusProg, 0);
+        EXPECT_EQ(m.pos(), QPoint(40, 70));
+        EXPECT_EQ(m.size(), QSize(420, 300));
+        EXPECT_FALSE(m.isMaximized());
+    }
+    window.reset();
+
+    settings->files.firstLaunch = true;
+    settings->files.demonstration = true;  // no Documents folder work
+    settings->window = OvWindowBlock{false, 70, 40, 301, 421};
+    {
+        Main& m = MakeWindow();
+        Drain();
+        const QRect screen = m.screen()->geometry();
+        EXPECT_EQ(m.pos(), QPoint(screen.x() + (screen.width() - 421) / 2, screen.y() + (screen.height() - 301) / 2));
+        EXPECT_EQ(m.size(), QSize(421, 301));
+    }
+    window.reset();
+
+    settings->files.firstLaunch = false;
+    settings->window = OvWindowBlock{true, 70, 40, 300, 420};
+    Main& m = MakeWindow();
+    Drain();
+    EXPECT_TRUE(m.isMaximized());
+    EXPECT_TRUE(settings->window.maximised);
 }
 
 TEST_F(MainWindowTest, PowerBroadcastOnlyForAStatusChange) {
@@ -430,15 +465,24 @@ TEST_F(MainWindowTest, TeardownWritesTheSettingsTwiceThenReleasesTheLockAndEndsW
     const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     ASSERT_GE(watch, 0);
     ASSERT_GE(inotify_add_watch(watch, program.c_str(), IN_MOVED_TO), 0);
+    // The lock file is closed when the mutex is released: one queue orders it among the writes.
+    ASSERT_GE(inotify_add_watch(watch, root.c_str(), IN_CLOSE_WRITE), 0);
+    std::vector<std::string> order;  // "ini" for a write of the settings, "lock" for a close of the lock file
     auto replacements = [&] {
         int n = 0;
+        order.clear();
         alignas(inotify_event) char buffer[8192];
         for (;;) {
             const ssize_t got = read(watch, buffer, sizeof buffer);
             if (got <= 0) break;
             for (ssize_t off = 0; off < got;) {
                 const auto* ev = reinterpret_cast<const inotify_event*>(buffer + off);
-                if (ev->len > 0 && std::string(ev->name) == "Ovelio.ini") ++n;
+                const std::string name = ev->len > 0 ? std::string(ev->name) : std::string();
+                if (name == "Ovelio.ini") {
+                    ++n;
+                    order.push_back("ini");
+                }
+                if (name == "Ovelio.lock") order.push_back("lock");
                 off += static_cast<ssize_t>(sizeof(inotify_event) + ev->len);
             }
         }
@@ -465,6 +509,10 @@ TEST_F(MainWindowTest, TeardownWritesTheSettingsTwiceThenReleasesTheLockAndEndsW
     EXPECT_EQ(writesWhenWindowGone, 1);
     EXPECT_TRUE(lockHeldWhenWindowGone);
     EXPECT_EQ(replacements(), 1);
+    // The mutex is let go after the settings object's write, not before it.
+    ASSERT_FALSE(order.empty());
+    EXPECT_EQ(order.back(), "lock");
+    EXPECT_NE(std::find(order.begin(), order.end() - 1, "ini"), order.end() - 1);
     close(watch);
     const std::string ini = ReadFile(program / "Ovelio.ini");
     EXPECT_NE(ini.find("lumiere=-20"), std::string::npos);

@@ -4,6 +4,8 @@
 #include <benchmark/benchmark.h>
 
 #include <functional>
+#include <utility>
+#include <vector>
 #include <string>
 
 namespace ovbench {

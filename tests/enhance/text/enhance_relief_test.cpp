@@ -8,16 +8,10 @@
 
 namespace {
 
+using ovtest::ExpectPixel;
+using ovtest::Grey;
 using ovtest::TestImage;
 
-void Grey(TestImage& img, int x, int y, int v) { img.Set(x, y, {v, v, v}); }
-
-void ExpectPixel(const TestImage& img, int x, int y, int b0, int b1, int b2) {
-    const unsigned char* p = img.At(x, y);
-    EXPECT_EQ(p[0], b0) << "pixel " << x << "," << y;
-    EXPECT_EQ(p[1], b1) << "pixel " << x << "," << y;
-    EXPECT_EQ(p[2], b2) << "pixel " << x << "," << y;
-}
 
 // Level 50: gain 0.125. Row 0 gives a = m = (b1 + b2) >> 1 = 100, 130, 60. Row 1 backward:
 //   x2 grey 180:    e 0 + trunc(22.5) = 22,   shift 180 - 22 - 60 + 128 = 226: 255;

@@ -8,16 +8,10 @@
 
 namespace {
 
+using ovtest::ExpectPixel;
+using ovtest::Grey;
 using ovtest::TestImage;
 
-void Grey(TestImage& img, int x, int y, int v) { img.Set(x, y, {v, v, v}); }
-
-void ExpectPixel(const TestImage& img, int x, int y, int b0, int b1, int b2) {
-    const unsigned char* p = img.At(x, y);
-    EXPECT_EQ(p[0], b0) << "pixel " << x << "," << y;
-    EXPECT_EQ(p[1], b1) << "pixel " << x << "," << y;
-    EXPECT_EQ(p[2], b2) << "pixel " << x << "," << y;
-}
 
 TEST(TextThreshold, FollowsItsFormula) {
     // trunc(0.005 x level^2 x (0.01 x level + 1))

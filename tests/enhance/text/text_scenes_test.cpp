@@ -13,15 +13,11 @@ namespace {
 
 using ovtest::ExpectBorderMatchesInner;
 using ovtest::TestImage;
-using Scene = int (*)(const unsigned char*, int, unsigned char*, int, int, int, int, int);
-
-struct NamedScene {
-    const char* name;
-    Scene fn;
-};
+using ovtest::FrameStep;
+using ovtest::NamedScene;
+using ovtest::Scene;
 const NamedScene kScenes[] = {{"OvScTexteImprime", OvScTexteImprime}, {"OvScTexteManuel", OvScTexteManuel}};
 
-int FrameStep(int width) { return ((width * 24 + 31) >> 5) << 2; }
 
 // 32 x 32 of `ground` with a line of `ink` on row 16, columns 4 ... 27. The statistics count the
 // inner 30 x 30 pixels; the 24 line pixels are 2.7 % of them, so the 2 % points are the two levels.

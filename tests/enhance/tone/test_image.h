@@ -49,6 +49,25 @@ struct TestImage {
     }
 };
 
+inline void Grey(TestImage& img, int x, int y, int v) { img.Set(x, y, {v, v, v}); }
+
+inline void ExpectPixel(const TestImage& img, int x, int y, int b0, int b1, int b2) {
+    const unsigned char* p = img.At(x, y);
+    EXPECT_EQ(p[0], b0) << "pixel " << x << "," << y;
+    EXPECT_EQ(p[1], b1) << "pixel " << x << "," << y;
+    EXPECT_EQ(p[2], b2) << "pixel " << x << "," << y;
+}
+
+// The system's frame row step: 3 x width rounded up to a multiple of 4.
+inline int FrameStep(int width) { return ((width * 24 + 31) >> 5) << 2; }
+
+// A scene function of the library with the processing-call shape, and its name for traces.
+using Scene = int (*)(const unsigned char*, int, unsigned char*, int, int, int, int, int);
+struct NamedScene {
+    const char* name;
+    Scene fn;
+};
+
 // The one-pixel frame of the image repeats its inner neighbours.
 inline void ExpectBorderMatchesInner(const TestImage& img) {
     const int w = img.width, h = img.height;

@@ -13,16 +13,11 @@ namespace {
 
 using ovtest::ExpectBorderMatchesInner;
 using ovtest::TestImage;
-using Scene = int (*)(const unsigned char*, int, unsigned char*, int, int, int, int, int);
-
-struct NamedScene {
-    const char* name;
-    Scene fn;
-};
+using ovtest::FrameStep;
+using ovtest::NamedScene;
+using ovtest::Scene;
 const NamedScene kScenes[] = {{"OvScNormal", OvScNormal}, {"OvScSombre", OvScSombre}};
 
-// The system's frame row step: 3 x width rounded up to a multiple of 4.
-int FrameStep(int width) { return ((width * 24 + 31) >> 5) << 2; }
 
 bool SamePixels(const TestImage& a, const TestImage& b) {
     for (int y = 0; y < a.height; ++y)

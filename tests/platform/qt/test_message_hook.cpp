@@ -1,3 +1,4 @@
+#include "support/test_application.h"
 #include "qt/app_messages.h"
 #include "qt/application.h"
 #include "qt/message_hook.h"
@@ -29,15 +30,7 @@ namespace {
 
 using platform::HookMessage;
 
-platform::Application& App() {
-    static int argc = 1;
-    static char name[] = "test_platform_qt";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Never destroyed: tearing the application down among the static destructors crashes the toolkit.
-    static auto* app = new platform::Application(argc, argv);
-    return *app;
-}
+platform::Application& App() { return ovtest::TestApplication(); }
 
 // Counts the events that get past the hook to their receiver.
 class Receiver : public QObject {

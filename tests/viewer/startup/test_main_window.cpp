@@ -1,4 +1,5 @@
 // The main window's construction, message hook, start-up and shutdown, on the offscreen platform.
+#include "support/test_application.h"
 #include "TFMain.h"
 #include "mutex/named_mutex.h"
 #include "qt/app_messages.h"
@@ -37,15 +38,7 @@ namespace fs = std::filesystem;
 
 constexpr int kWmApp = platform::kWmApp;
 
-platform::Application& App() {
-    static int argc = 1;
-    static char name[] = "test_main_window";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Never destroyed: tearing the application down among the static destructors crashes the toolkit.
-    static auto* app = new platform::Application(argc, argv);
-    return *app;
-}
+platform::Application& App() { return ovtest::TestApplication(); }
 
 void Drain() {
     for (int i = 0; i < 3; ++i) {

@@ -1,5 +1,6 @@
 // CLAHE with its luma smoothing, the temporal filter and the homomorphic contrast scene against
 // the nearest OpenCV chains on the same frames.
+#include "include/ov/frame.h"
 #include <benchmark/benchmark.h>
 
 #include <opencv2/imgproc.hpp>
@@ -8,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "ovdll.h"
-#include "ratio.h"
+#include "enhance/ovdll.h"
+#include "bench/ratio.h"
 
 namespace {
 
 // A camera-like frame with the system's row step: gradients with a little noise.
 struct Frame {
-    Frame(int w, int h) : width(w), height(h), step(((w * 24 + 31) >> 5) << 2), bytes(static_cast<size_t>(step) * h) {
+    Frame(int w, int h) : width(w), height(h), step(static_cast<int>(ov::frameRowStep(w))), bytes(static_cast<size_t>(step) * h) {
         std::uint32_t seed = 2024;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {

@@ -1,14 +1,15 @@
 // The display step of one frame (region, scale, back buffer, screen pixels handed to the toolkit
 // without a further copy) against the library's resize alone on the same region.
+#include "include/ov/frame.h"
 #include <QImage>
 
 #include <cstdint>
 #include <vector>
 
-#include "display/composition.h"
-#include "display/region.h"
-#include "ovdll.h"
-#include "ratio.h"
+#include "viewer/display/composition.h"
+#include "viewer/display/region_of_interest.h"
+#include "enhance/ovdll.h"
+#include "bench/ratio.h"
 
 namespace {
 
@@ -21,8 +22,8 @@ struct Scene {
 
     Scene(int fw, int fh, int cw, int ch)
         : frameWidth(fw), frameHeight(fh), clientWidth(cw), clientHeight(ch),
-          frame(static_cast<size_t>(ovdisplay::pasDeLigne(fw)) * (fh + 1)),
-          back(static_cast<size_t>(ovdisplay::pasDeLigne(cw)) * ch),
+          frame(static_cast<size_t>(static_cast<int>(ov::frameRowStep(fw))) * (fh + 1)),
+          back(static_cast<size_t>(static_cast<int>(ov::frameRowStep(cw))) * ch),
           screen(cw, ch, QImage::Format_RGB32) {
         unsigned seed = 7;
         for (auto& b : frame) b = static_cast<unsigned char>((seed = seed * 1103515245u + 12345u) >> 16);
@@ -30,8 +31,8 @@ struct Scene {
         region.centreY = fh / 2;
     }
 
-    ovdisplay::Image24 frameImage() { return {frame.data(), frameWidth, frameHeight, ovdisplay::pasDeLigne(frameWidth)}; }
-    ovdisplay::Image24 backImage() { return {back.data(), clientWidth, clientHeight, ovdisplay::pasDeLigne(clientWidth)}; }
+    ovdisplay::Image24 frameImage() { return {frame.data(), frameWidth, frameHeight, static_cast<int>(ov::frameRowStep(frameWidth))}; }
+    ovdisplay::Image24 backImage() { return {back.data(), clientWidth, clientHeight, static_cast<int>(ov::frameRowStep(clientWidth))}; }
 };
 
 constexpr int kLinear = 2;
@@ -56,10 +57,10 @@ void RegisterScene(const char* name, int fw, int fh, int cw, int ch) {
             Scene s(fw, fh, cw, ch);
             ovdisplay::calculerRegion(s.region, 1.0f, cw, ch, fw, fh);
             const ovdisplay::Echelle e = ovdisplay::calculerEchelle(1.0f, cw, ch, fw, fh);
-            const ovdisplay::Rect r = s.region.roi;
+            const ov::Rect r = s.region.roi;
             for (auto _ : state) {
-                OvResize(s.frame.data(), fw, fh, ovdisplay::pasDeLigne(fw), r.left, r.top, r.right, r.bottom,
-                         s.back.data(), ovdisplay::pasDeLigne(cw), cw, ch, e.s, e.s, kLinear);
+                OvResize(s.frame.data(), fw, fh, static_cast<int>(ov::frameRowStep(fw)), r.left, r.top, r.right, r.bottom,
+                         s.back.data(), static_cast<int>(ov::frameRowStep(cw)), cw, ch, e.s, e.s, kLinear);
                 benchmark::DoNotOptimize(s.back.data());
             }
         });

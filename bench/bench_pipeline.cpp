@@ -1,15 +1,16 @@
 // The rendering stage of a 1920 x 1080 frame (colour, black and white, false colours) against
 // a table look-up of the same frame by OpenCV, and the whole-frame copy against memcpy.
+#include "include/ov/frame.h"
 #include <opencv2/core.hpp>
 
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
-#include "pipeline/buffers.h"
-#include "pipeline/region.h"
-#include "pipeline/rendu.h"
-#include "ratio.h"
+#include "viewer/pipeline/buffers.h"
+#include "viewer/pipeline/frame_copy.h"
+#include "viewer/pipeline/rendu.h"
+#include "bench/ratio.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ constexpr int kWidth = 1920;
 constexpr int kHeight = 1080;
 
 struct Frames {
-    std::int64_t step = pasLigne(kWidth);
+    std::int64_t step = ov::frameRowStep(kWidth);
     std::vector<std::uint8_t> source;
     std::vector<std::uint8_t> destination;
     std::uint8_t table[256];

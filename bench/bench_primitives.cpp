@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "ovdll.h"
-#include "primitives/primitives.h"
-#include "ratio.h"
+#include "enhance/ovdll.h"
+#include "enhance/primitives/primitives.h"
+#include "bench/ratio.h"
 
 namespace {
 

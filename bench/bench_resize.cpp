@@ -1,20 +1,21 @@
 // OvResize in its five modes against cv::resize on the same region and output size: the
 // viewer's two display cases (a 720 x 576 frame filling 1920 x 1080, the centre half of a
 // 1920 x 1080 frame zoomed x2) and downscales for super-sampling.
+#include "include/ov/frame.h"
 #include <benchmark/benchmark.h>
 
 #include <opencv2/imgproc.hpp>
 #include <string>
 #include <vector>
 
-#include "ovdll.h"
-#include "ratio.h"
+#include "enhance/ovdll.h"
+#include "bench/ratio.h"
 
 namespace {
 
 // A frame as the viewer holds it: rows padded to a multiple of 4 bytes.
 struct Frame {
-    Frame(int w, int h) : width(w), height(h), step(((w * 24 + 31) >> 5) << 2), bytes(static_cast<size_t>(step) * h) {
+    Frame(int w, int h) : width(w), height(h), step(static_cast<int>(ov::frameRowStep(w))), bytes(static_cast<size_t>(step) * h) {
         unsigned seed = 12345u;
         for (auto& b : bytes) b = static_cast<unsigned char>((seed = seed * 1103515245u + 12345u) >> 16);
     }

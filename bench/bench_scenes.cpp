@@ -1,4 +1,5 @@
 // The tone and text scenes against OpenCV chains that do comparable work on the same frames.
+#include "include/ov/frame.h"
 #include <benchmark/benchmark.h>
 
 #include <opencv2/imgproc.hpp>
@@ -8,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "ovdll.h"
-#include "ratio.h"
+#include "enhance/ovdll.h"
+#include "bench/ratio.h"
 
 namespace {
 
 // A page-like frame with the system's row step: a lit gradient, dark strokes in lines, a little
 // noise, so that the histograms and the text walk see what a camera shows.
 struct Page {
-    Page(int w, int h) : width(w), height(h), step(((w * 24 + 31) >> 5) << 2), bytes(static_cast<size_t>(step) * h) {
+    Page(int w, int h) : width(w), height(h), step(static_cast<int>(ov::frameRowStep(w))), bytes(static_cast<size_t>(step) * h) {
         std::uint32_t seed = 77;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {

@@ -4,7 +4,7 @@
 
 #include <opencv2/core.hpp>
 
-#include "ratio.h"
+#include "bench/ratio.h"
 
 int main(int argc, char** argv) {
     cv::setNumThreads(1);

@@ -1,4 +1,4 @@
-#include "TFAfficheur.h"
+#include "viewer/TFAfficheur.h"
 
 #include <QColor>
 #include <QFont>

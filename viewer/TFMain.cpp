@@ -1,7 +1,7 @@
-#include "TFMain.h"
+#include "viewer/TFMain.h"
 
-#include "clock/PerformanceCounter.h"
-#include "qt/message_box.h"
+#include "platform/clock/PerformanceCounter.h"
+#include "platform/qt/message_box.h"
 
 #include <QLabel>
 #include <QStatusBar>

@@ -2,13 +2,15 @@
 // measuring objects and the frame pipeline.
 #pragma once
 
-#include "bitmap/Bitmap24.h"
-#include "measure/JChrono.h"
-#include "measure/JFrequencemetre.h"
-#include "measure/JHisto.h"
-#include "pipeline/CameraBuffer.h"
-#include "pipeline/buffers.h"
-#include "plugins/PluginEntry.h"
+#include "include/ov/rect.h"
+#include "platform/bitmap/Bitmap24.h"
+#include "viewer/display/composition.h"
+#include "viewer/measure/JChrono.h"
+#include "viewer/measure/JFrequencemetre.h"
+#include "viewer/measure/JHisto.h"
+#include "viewer/pipeline/CameraBuffer.h"
+#include "viewer/pipeline/buffers.h"
+#include "viewer/plugins/PluginEntry.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -22,14 +24,6 @@ class PerformanceCounter;
 class QLabel;
 class QStatusBar;
 class TOvSettings;
-
-// A rectangle as left, top, right, bottom (right and bottom exclusive).
-struct OvRect {
-    std::int32_t left = 0;
-    std::int32_t top = 0;
-    std::int32_t right = 0;
-    std::int32_t bottom = 0;
-};
 
 class TFMain : public QMainWindow {
     Q_OBJECT
@@ -59,8 +53,8 @@ public:
     std::int32_t filtreTemporel = 0; // 0 off, 1 restart, 2 running
     std::int32_t iScenario = 0;
     std::int32_t lastScenario = 5;
-    OvRect roi;
-    OvRect clientRect;
+    ov::Rect roi;
+    ov::Rect clientRect;
     std::int32_t roiCentreX = 0;
     std::int32_t roiCentreY = 0;
     std::int32_t roiHalfWidth = 0;
@@ -207,9 +201,7 @@ public:
     virtual void fMajNavigateur();
 
     // The library's resize as the display calls it; a test may put an observer in its place.
-    using FonctionResize = int (*)(const unsigned char*, int, int, int, int, int, int, int, unsigned char*, int,
-                                   int, int, double, double, int);
-    FonctionResize fonctionResize = nullptr;
+    ovdisplay::FonctionResize fonctionResize = nullptr;
     class QTimer* Timer1 = nullptr;    // 4000 ms, hides the on-screen label
     class TZoneImage* zoneImage = nullptr;  // the client area, where the picture is painted
 

@@ -1,18 +1,19 @@
 // The display: region of interest, quarter turns, the zoomed picture composed in the back
 // buffer and painted into the client area, panning with the mouse, the window's geometry, and
 // the messages of the on-screen label.
-#include "TFMain.h"
+#include "viewer/TFMain.h"
 
-#include "TFAfficheur.h"
-#include "TZoneImage.h"
-#include "display/composition.h"
-#include "display/fenetre.h"
-#include "display/region.h"
-#include "display/rotation.h"
-#include "ovdll.h"
-#include "qt/app_messages.h"
-#include "settings/OvSettings.h"
-#include "startup/ProgramEntry.h"
+#include "viewer/TFAfficheur.h"
+#include "viewer/TZoneImage.h"
+#include "viewer/display/composition.h"
+#include "viewer/display/fenetre.h"
+#include "viewer/display/region_of_interest.h"
+#include "viewer/display/rotation.h"
+#include "enhance/ovdll.h"
+#include "include/ov/app_messages.h"
+#include "platform/qt/app_messages.h"
+#include "viewer/settings/OvSettings.h"
+#include "viewer/startup/ProgramEntry.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr int kMsgRepaint = platform::kWmApp + 103;
 constexpr int kDureeMessage = 4000;
 
 const QString kTexteSource[4] = {
@@ -93,7 +93,7 @@ void TFMain::fCalculerRoi(std::int32_t width, std::int32_t height) {
     roiCentreY = r.centreY;
     roiHalfWidth = r.halfWidth;
     roiHalfHeight = r.halfHeight;
-    roi = OvRect{r.roi.left, r.roi.top, r.roi.right, r.roi.bottom};
+    roi = ov::Rect{r.roi.left, r.roi.top, r.roi.right, r.roi.bottom};
 }
 
 bool TFMain::fComposerImage(const TBitmap24& frame) {
@@ -164,7 +164,7 @@ void TFMain::fFormPaint() {
 void TFMain::fFormResize() {
     if (statusProg != 2) {
         const QSize client = fTailleClient();
-        clientRect = OvRect{0, 0, client.width(), client.height()};
+        clientRect = ov::Rect{0, 0, client.width(), client.height()};
         fAjusterTampons();
         if (statusProg != 1) settings.window.maximised = isMaximized();
         if (FAfficheur != nullptr) FAfficheur->Placer();
@@ -219,7 +219,7 @@ void TFMain::fFormMouseMove(Qt::MouseButtons buttons, int x, int y) {
     roiCentreX = c.x;
     roiCentreY = c.y;
     // Clamped at the next paint.
-    platform::PostAppMessage(this, kMsgRepaint);
+    platform::PostAppMessage(this, ov::kMsgRepaint);
     fMajNavigateur();
 }
 
@@ -263,5 +263,5 @@ void TFMain::fTimer1Timer() {
     if (FAfficheur != nullptr) FAfficheur->hide();
     Timer1->stop();
     // The picture under the label is painted again.
-    platform::PostAppMessage(this, kMsgRepaint);
+    platform::PostAppMessage(this, ov::kMsgRepaint);
 }

@@ -1,14 +1,15 @@
 // The main window's start-up, its application-wide message hook and its shutdown work.
-#include "TFMain.h"
+#include "viewer/TFMain.h"
 
-#include "paths/documents_folder.h"
-#include "paths/program_folder.h"
-#include "power/power_status.h"
-#include "qt/app_messages.h"
-#include "qt/message_hook.h"
-#include "qt/power_watcher.h"
-#include "settings/OvSettings.h"
-#include "startup/StartupRules.h"
+#include "include/ov/app_messages.h"
+#include "platform/paths/documents_folder.h"
+#include "platform/paths/program_folder.h"
+#include "platform/power/power_status.h"
+#include "platform/qt/app_messages.h"
+#include "platform/qt/message_hook.h"
+#include "platform/qt/power_watcher.h"
+#include "viewer/settings/OvSettings.h"
+#include "viewer/startup/StartupRules.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -22,21 +23,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
-
-namespace {
-
-constexpr int kMsgFrame = platform::kWmApp + 100;
-constexpr int kMsgPower = platform::kWmApp + 101;
-constexpr int kMsgMaximise = platform::kWmApp + 102;
-constexpr int kMsgRepaint = platform::kWmApp + 103;
-constexpr int kMsgRecolour = platform::kWmApp + 104;
-constexpr int kMsgCaptureSize = platform::kWmApp + 105;
-constexpr int kMsgControls = platform::kWmApp + 106;
-constexpr int kMsgStartUp = platform::kWmApp + 107;
-constexpr int kMsgNothing = platform::kWmApp + 108;
-constexpr int kMsgStopNetwork = platform::kWmApp + 109;
-
-}  // namespace
 
 // ---------------------------------------------------------------- Construction
 
@@ -85,12 +71,12 @@ void TFMain::fTerminerConstruction() {
         this);
     powerWatcher = new platform::PowerWatcher(this, powerSupplyRoot);
     // The settings object announces the closing of its expert dialog to the application window.
-    settings.postApplyControls = [] { platform::PostAppMessage(nullptr, kMsgControls); };
+    settings.postApplyControls = [] { platform::PostAppMessage(nullptr, ov::kMsgControls); };
 
     pdfAvailable = fSonderConvertisseur();
     if (QAction* item = fMenu("smOuvrirPDF")) item->setEnabled(pdfAvailable);
 
-    platform::PostAppMessage(this, kMsgStartUp);
+    platform::PostAppMessage(this, ov::kMsgStartUp);
 }
 
 void TFMain::fPreparerDocuments() {
@@ -113,25 +99,25 @@ void TFMain::fPreparerDocuments() {
 void TFMain::fApplicationMessage(int message, int wParam, bool shift, bool ctrl, bool& handled) {
     handled = true;
     switch (message) {
-        case kMsgFrame:
+        case ov::kMsgFrame:
             if (statusProg == 0) fMessageImage();
             break;
-        case kMsgPower: fEtatAlimentation(); break;
-        case kMsgMaximise: showMaximized(); break;
-        case kMsgRepaint:
+        case ov::kMsgPower: fEtatAlimentation(); break;
+        case ov::kMsgMaximise: showMaximized(); break;
+        case ov::kMsgRepaint:
             if (statusProg != 2) fPeindre();
             break;
-        case kMsgRecolour:
+        case ov::kMsgRecolour:
             if (statusProg != 2) {
                 fAppliquerRendu();
                 fPeindre();
             }
             break;
-        case kMsgCaptureSize: fTailleCaptureChangee(); break;
-        case kMsgControls: fAppliquerControle(); break;
-        case kMsgStartUp: fDemarrer(); break;
-        case kMsgNothing: break;
-        case kMsgStopNetwork: fArreterSourceReseau(); break;
+        case ov::kMsgCaptureSize: fTailleCaptureChangee(); break;
+        case ov::kMsgControls: fAppliquerControle(); break;
+        case ov::kMsgStartUp: fDemarrer(); break;
+        case ov::kMsgNothing: break;
+        case ov::kMsgStopNetwork: fArreterSourceReseau(); break;
         case platform::kWmKeyDown:
             // Only the arrows reach the hook; other keys take the normal road.
             fFormKeyDown(wParam, shift, ctrl);

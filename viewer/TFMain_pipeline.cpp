@@ -1,12 +1,14 @@
 // The frame pipeline: acquisition, processing and rendering of one frame, and the frame
 // geometry with its buffers.
-#include "TFMain.h"
+#include "viewer/TFMain.h"
 
-#include "ovdll.h"
-#include "pipeline/region.h"
-#include "pipeline/rendu.h"
-#include "pipeline/scenario.h"
-#include "settings/OvSettings.h"
+#include "include/ov/frame.h"
+
+#include "enhance/ovdll.h"
+#include "viewer/pipeline/frame_copy.h"
+#include "viewer/pipeline/rendu.h"
+#include "viewer/pipeline/scenario.h"
+#include "viewer/settings/OvSettings.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -146,7 +148,7 @@ void TFMain::fAcquerirImage()
                                  + QStringLiteral(" µs"));
 
     if (statisticsWindow != nullptr && statisticsWindow->isVisible() && histo.histogram() != nullptr) {
-        histo.compute(outputBuffer.get(), pasLigne(frameWidth), 0, 0, frameWidth, frameHeight);
+        histo.compute(outputBuffer.get(), ov::frameRowStep(frameWidth), 0, 0, frameWidth, frameHeight);
         histo.computeStatistics();
         fRafraichirStatistiques();
     }
@@ -164,7 +166,7 @@ void TFMain::fTraiterImage(const std::uint8_t* source)
     processedScenario = iScenario;
 
     if (source != nullptr && outputBuffer) {
-        const int step = static_cast<int>(pasLigne(frameWidth));
+        const int step = static_cast<int>(ov::frameRowStep(frameWidth));
         std::uint8_t* output = outputBuffer.get();
         const auto option = [&] { return optionTraitement(iScenario, modeTraitement(settings, iScenario), modeSource); };
         switch (iScenario) {
@@ -278,7 +280,7 @@ void TFMain::fImageParDefaut()
     roiHalfHeight = 288;
     roiCentreX = 360;
     roiCentreY = 288;
-    roi = OvRect{0, 0, 720, 576};
+    roi = ov::Rect{0, 0, 720, 576};
     fLibererBuffers();
     // 577 rows of 2160 bytes.
     ok = fAllouerBuffers(tailleBuffer(frameWidth, frameHeight)) && ok;

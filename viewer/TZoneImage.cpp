@@ -1,9 +1,9 @@
-#include "TZoneImage.h"
+#include "viewer/TZoneImage.h"
 
 #include <QMouseEvent>
 #include <QPalette>
 
-#include "TFMain.h"
+#include "viewer/TFMain.h"
 
 TZoneImage::TZoneImage(TFMain& main) : QWidget(&main), main_(main) {
     // Every pixel is painted from the composed picture; black until the first one.

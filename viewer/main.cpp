@@ -1,3 +1,3 @@
-#include "startup/ProgramEntry.h"
+#include "viewer/startup/ProgramEntry.h"
 
 int main(int argc, char** argv) { return OvelioMain(argc, argv); }

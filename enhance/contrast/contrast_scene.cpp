@@ -1,10 +1,10 @@
 // OvScContrasteLumiere: the "Brightness contrast" processing mode.
-#include "contrast/contrast.h"
-#include "interface/border.h"
-#include "ovdll.h"
-#include "primitives/primitives.h"
-#include "temporal/temporal_state.h"
-#include "text/text.h"
+#include "enhance/contrast/contrast.h"
+#include "enhance/interface/border.h"
+#include "enhance/ovdll.h"
+#include "enhance/primitives/primitives.h"
+#include "enhance/temporal/temporal_state.h"
+#include "enhance/text/text.h"
 
 namespace ov {
 

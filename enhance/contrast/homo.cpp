@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "contrast/contrast.h"
-#include "ovdll.h"
-#include "primitives/primitives.h"
-#include "tone/tone.h"
+#include "enhance/contrast/contrast.h"
+#include "enhance/ovdll.h"
+#include "enhance/primitives/primitives.h"
+#include "enhance/tone/tone.h"
 
 namespace ov {
 

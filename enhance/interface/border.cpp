@@ -1,5 +1,5 @@
 // Border replication of a 3-byte-pixel image.
-#include "interface/border.h"
+#include "enhance/interface/border.h"
 
 #include <cstddef>
 #include <cstring>

@@ -1,8 +1,8 @@
 // OvClean: noise cleaning of the colour planes, using both buffers as scratch.
 #include <cstddef>
 
-#include "ovdll.h"
-#include "primitives/primitives.h"
+#include "enhance/ovdll.h"
+#include "enhance/primitives/primitives.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Exports of the library that wrap one primitive each.
-#include "ovdll.h"
-#include "primitives/primitives.h"
+#include "enhance/ovdll.h"
+#include "enhance/primitives/primitives.h"
 
 extern "C" {
 

@@ -2,7 +2,7 @@
 #include <ctime>
 #include <cstdint>
 
-#include "ovdll.h"
+#include "enhance/ovdll.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <x86intrin.h>

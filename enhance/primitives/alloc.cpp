@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "primitives/primitives.h"
+#include "enhance/primitives/primitives.h"
 
 namespace ov {
 namespace {

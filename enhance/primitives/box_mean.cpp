@@ -1,7 +1,7 @@
 // Truncated mean of a plane over a mask window.
-#include "primitives/checks.h"
-#include "primitives/kernels.h"
-#include "primitives/primitives.h"
+#include "enhance/primitives/checks.h"
+#include "enhance/primitives/kernels.h"
+#include "enhance/primitives/primitives.h"
 
 namespace ov {
 

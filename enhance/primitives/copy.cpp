@@ -1,8 +1,8 @@
 // Row copies.
 #include <cstring>
 
-#include "primitives/checks.h"
-#include "primitives/primitives.h"
+#include "enhance/primitives/checks.h"
+#include "enhance/primitives/primitives.h"
 
 namespace ov {
 namespace {

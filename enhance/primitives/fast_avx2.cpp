@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "primitives/kernels.h"
+#include "enhance/primitives/kernels.h"
 
 namespace ov::avx2 {
 namespace {
@@ -171,4 +171,4 @@ void MergeYuv(const u8* y, const u8* u, const u8* v, ptrdiff_t planeStep, u8* ds
 #define OV_FAST_NAME "ovprim avx2"
 #define OV_FAST_CPU "a2"
 #define OV_FAST_OWN_YUV
-#include "primitives/fast_kernels.inc"
+#include "enhance/primitives/fast_kernels.inc"

@@ -2,4 +2,4 @@
 #define OV_FAST_NS sse2
 #define OV_FAST_NAME "ovprim sse2"
 #define OV_FAST_CPU "s2"
-#include "primitives/fast_kernels.inc"
+#include "enhance/primitives/fast_kernels.inc"

@@ -6,8 +6,8 @@
 #include <emmintrin.h>
 #endif
 
-#include "primitives/checks.h"
-#include "primitives/primitives.h"
+#include "enhance/primitives/checks.h"
+#include "enhance/primitives/primitives.h"
 
 namespace ov {
 namespace {

@@ -1,7 +1,7 @@
 // Per-channel medians of an image and of a plane.
-#include "primitives/checks.h"
-#include "primitives/kernels.h"
-#include "primitives/primitives.h"
+#include "enhance/primitives/checks.h"
+#include "enhance/primitives/kernels.h"
+#include "enhance/primitives/primitives.h"
 
 namespace ov {
 namespace {

@@ -1,9 +1,9 @@
 // 3 x 3 dilation and erosion of an image.
 #include <cstdint>
 
-#include "primitives/checks.h"
-#include "primitives/kernels.h"
-#include "primitives/primitives.h"
+#include "enhance/primitives/checks.h"
+#include "enhance/primitives/kernels.h"
+#include "enhance/primitives/primitives.h"
 
 namespace ov {
 namespace {

@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
-#include "ovdll.h"
-#include "primitives/status.h"
+#include "enhance/ovdll.h"
+#include "enhance/primitives/status.h"
 
 namespace ov {
 

@@ -2,7 +2,7 @@
 // that the faster variants are tested against.
 #include <cstdlib>
 
-#include "primitives/kernels.h"
+#include "enhance/primitives/kernels.h"
 
 namespace ov {
 namespace {

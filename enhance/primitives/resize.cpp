@@ -11,8 +11,8 @@
 #include <new>
 #include <vector>
 
-#include "primitives/primitives.h"
-#include "primitives/resize_kernels.h"
+#include "enhance/primitives/primitives.h"
+#include "enhance/primitives/resize_kernels.h"
 
 namespace ov {
 namespace {

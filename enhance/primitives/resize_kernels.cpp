@@ -1,5 +1,7 @@
 // Scalar row kernels of the resize (the reference) and the choice of variant at load.
-#include "primitives/resize_kernels.h"
+#include "enhance/primitives/resize_kernels.h"
+
+#include "include/ov/cpu_features.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -67,14 +69,13 @@ void HalveScalar(const unsigned char* a, const unsigned char* b, int /*available
 }
 
 const Kernels kScalar{HPassScalar, VPassScalar, HalveScalar, "scalar"};
+#if OV_VECTOR_AVX2
 const Kernels kAvx2{HPassAvx2, VPassAvx2, HalveAvx2, "avx2"};
-
-const Kernels* Choose() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_cpu_init();  // runs from a static constructor, before the runtime's own
 #endif
-    const char* force = std::getenv("OVDLL_FORCE_SCALAR");
-    if (force != nullptr && std::strcmp(force, "1") == 0) return &kScalar;
+
+// Runs from a static constructor, before the runtime's own.
+const Kernels* Choose() {
+    if (forceScalar()) return &kScalar;
     const Kernels* fast = Avx2Kernels();
     return fast != nullptr ? fast : &kScalar;
 }
@@ -86,8 +87,8 @@ const Kernels* const gActive = Choose();
 const Kernels& ScalarKernels() { return kScalar; }
 
 const Kernels* Avx2Kernels() {
-#if defined(__x86_64__) || defined(__i386__)
-    if (__builtin_cpu_supports("avx2")) return &kAvx2;
+#if OV_VECTOR_AVX2
+    if (cpuHas(CpuFeature::Avx2)) return &kAvx2;
 #endif
     return nullptr;
 }

@@ -2,7 +2,7 @@
 // the processor has AVX2. They compute exactly the integers of the scalar kernels.
 #include <immintrin.h>
 
-#include "primitives/resize_kernels.h"
+#include "enhance/primitives/resize_kernels.h"
 
 namespace ov::resize {
 namespace {

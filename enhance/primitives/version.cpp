@@ -1,6 +1,6 @@
 // Version record of the primitive layer; names the kernel variant chosen at load.
-#include "primitives/kernels.h"
-#include "primitives/primitives.h"
+#include "enhance/primitives/kernels.h"
+#include "enhance/primitives/primitives.h"
 
 namespace ov {
 

@@ -1,7 +1,7 @@
 // Split of an image into luma and colour-difference planes, and the merge back.
-#include "primitives/checks.h"
-#include "primitives/kernels.h"
-#include "primitives/primitives.h"
+#include "enhance/primitives/checks.h"
+#include "enhance/primitives/kernels.h"
+#include "enhance/primitives/primitives.h"
 
 namespace ov {
 

@@ -1,6 +1,6 @@
 // CLAHE on a grid of regions: histogram, clip and mapping per region, then a bilinear blend
 // of the four nearest regions' mappings for every sample.
-#include "temporal/clahe.h"
+#include "enhance/temporal/clahe.h"
 
 #include <algorithm>
 #include <cassert>

@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "temporal/clahe.h"
+#include "enhance/temporal/clahe.h"
+#include "include/ov/cpu_features.h"
 
 namespace ov {
 
@@ -31,9 +32,8 @@ void ClaheInterpolateLevels(u8* block, int step, const u8* lu, const u8* ru, con
 }
 
 bool ClaheAvx2Available() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2");
+#if OV_VECTOR_AVX2
+    return cpuHas(CpuFeature::Avx2);
 #else
     return false;
 #endif
@@ -41,9 +41,10 @@ bool ClaheAvx2Available() {
 
 ClaheBlockInterpolator ActiveClaheInterpolator() {
     static const ClaheBlockInterpolator active = [] {
-        const char* force = std::getenv("OVDLL_FORCE_SCALAR");
-        if (force != nullptr && std::strcmp(force, "1") == 0) return &ClaheInterpolateLevels;
-        return ClaheAvx2Available() ? &ClaheInterpolateLevelsAvx2 : &ClaheInterpolateLevels;
+#if OV_VECTOR_AVX2
+        if (vectorPathUsable(CpuFeature::Avx2)) return &ClaheInterpolateLevelsAvx2;
+#endif
+        return &ClaheInterpolateLevels;
     }();
     return active;
 }

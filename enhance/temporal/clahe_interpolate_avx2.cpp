@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "temporal/clahe.h"
+#include "enhance/temporal/clahe.h"
 
 namespace ov {
 

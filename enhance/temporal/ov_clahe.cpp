@@ -3,11 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "ovdll.h"
-#include "primitives/primitives.h"
-#include "temporal/clahe.h"
-#include "temporal/temporal_filter.h"
-#include "temporal/temporal_state.h"
+#include "enhance/ovdll.h"
+#include "enhance/primitives/primitives.h"
+#include "enhance/temporal/clahe.h"
+#include "enhance/temporal/temporal_filter.h"
+#include "enhance/temporal/temporal_state.h"
 
 namespace ov {
 

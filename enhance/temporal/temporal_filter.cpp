@@ -1,11 +1,13 @@
 // FiltreTemporel and the luma smoothing of OvClahe.
-#include "temporal/temporal_filter.h"
+#include "enhance/temporal/temporal_filter.h"
+
+#include "include/ov/frame.h"
 
 #include <climits>
 #include <cstddef>
 #include <cstdint>
 
-#include "ovdll.h"
+#include "enhance/ovdll.h"
 
 namespace ov {
 
@@ -75,8 +77,7 @@ void LuminanceTemporalFilter(int* state, u8* plane, int planeStep, int width, in
 extern "C" void FiltreTemporel(int* state, unsigned char* frame, int width, int height, float weight) {
     if (state == nullptr || frame == nullptr) return;
     ov::Accumulator& acc = ov::ModuleTemporalState().frame;
-    // The frame's own row step: 24-bit rows padded to a multiple of 4 bytes.
-    const int64_t step = ((int64_t{width} * 24 + 31) / 32) * 4;
+    const int64_t step = ov::frameRowStep(width);
     if (step > INT_MAX && (*state == 1 || *state == 2)) {
         // No accumulator can hold such a frame: as a restart whose allocation failed.
         ov::ReleaseAccumulator(acc);

@@ -1,8 +1,8 @@
 // Running averages of frames and planes over time, kept in the module's accumulators.
 #pragma once
 
-#include "primitives/primitives.h"
-#include "temporal/temporal_state.h"
+#include "enhance/primitives/primitives.h"
+#include "enhance/temporal/temporal_state.h"
 
 namespace ov {
 

@@ -1,4 +1,4 @@
-#include "temporal/temporal_state.h"
+#include "enhance/temporal/temporal_state.h"
 
 namespace ov {
 

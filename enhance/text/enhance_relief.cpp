@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "primitives/status.h"
-#include "text/text.h"
-#include "text/work_rows.h"
+#include "enhance/primitives/status.h"
+#include "enhance/text/text.h"
+#include "enhance/text/work_rows.h"
 
 namespace ov {
 

@@ -2,9 +2,9 @@
 #include <cstddef>
 #include <cstring>
 
-#include "primitives/status.h"
-#include "text/text.h"
-#include "text/work_rows.h"
+#include "enhance/primitives/status.h"
+#include "enhance/text/text.h"
+#include "enhance/text/work_rows.h"
 
 namespace ov {
 namespace {

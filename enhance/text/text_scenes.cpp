@@ -1,12 +1,12 @@
 // The printed-text and handwritten-text scenes: page flattening by the text enhancer, the
 // handwritten variant with strokes thickened by a 3 x 3 dilation or erosion.
-#include "interface/border.h"
-#include "ovdll.h"
-#include "primitives/primitives.h"
-#include "primitives/status.h"
-#include "text/text.h"
-#include "tone/scene_arguments.h"
-#include "tone/tone.h"
+#include "enhance/interface/border.h"
+#include "enhance/ovdll.h"
+#include "enhance/primitives/primitives.h"
+#include "enhance/primitives/status.h"
+#include "enhance/text/text.h"
+#include "enhance/tone/scene_arguments.h"
+#include "enhance/tone/tone.h"
 
 namespace ov {
 namespace {

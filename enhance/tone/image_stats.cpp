@@ -1,8 +1,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "tone/level_counts.h"
-#include "tone/tone.h"
+#include "enhance/tone/level_counts.h"
+#include "enhance/tone/tone.h"
 
 namespace ov {
 

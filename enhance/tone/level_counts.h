@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "tone/tone.h"
+#include "enhance/tone/tone.h"
 
 namespace ov {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "primitives/status.h"
+#include "enhance/primitives/status.h"
 
 namespace ov {
 

@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "tone/level_counts.h"
-#include "tone/tone.h"
+#include "enhance/tone/level_counts.h"
+#include "enhance/tone/tone.h"
 
 namespace ov {
 namespace {

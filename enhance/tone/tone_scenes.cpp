@@ -1,11 +1,11 @@
 // The automatic and dark-ambiance scenes: a tone curve on the luma (colour differences cleaned by a
 // 3 x 3 median) or on the three colour bytes.
-#include "interface/border.h"
-#include "ovdll.h"
-#include "primitives/primitives.h"
-#include "primitives/status.h"
-#include "tone/scene_arguments.h"
-#include "tone/tone.h"
+#include "enhance/interface/border.h"
+#include "enhance/ovdll.h"
+#include "enhance/primitives/primitives.h"
+#include "enhance/primitives/status.h"
+#include "enhance/tone/scene_arguments.h"
+#include "enhance/tone/tone.h"
 
 namespace ov {
 namespace {

@@ -1,13 +1,13 @@
-#include "bitmap/Bitmap24.h"
+#include "platform/bitmap/Bitmap24.h"
+
+#include "include/ov/frame.h"
 
 #include <cstring>
 #include <new>
 
 std::int64_t TBitmap24::rowStepFor(std::int64_t width)
 {
-    if (width < 0)
-        return 0;
-    return ((width * 24 + 31) >> 5) << 2;
+    return ov::frameRowStep(width);
 }
 
 void TBitmap24::clear()

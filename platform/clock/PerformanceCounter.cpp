@@ -1,4 +1,4 @@
-#include "clock/PerformanceCounter.h"
+#include "platform/clock/PerformanceCounter.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "power/power_status.h"
+#include "platform/power/power_status.h"
 
 #include <filesystem>
 #include <fstream>

@@ -1,4 +1,4 @@
-#include "profile/private_profile.h"
+#include "platform/profile/private_profile.h"
 
 #include <cerrno>
 #include <fcntl.h>

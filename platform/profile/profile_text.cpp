@@ -1,4 +1,4 @@
-#include "profile/profile_text.h"
+#include "platform/profile/profile_text.h"
 
 #include <vector>
 

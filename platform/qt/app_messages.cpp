@@ -1,4 +1,4 @@
-#include "qt/app_messages.h"
+#include "platform/qt/app_messages.h"
 
 #include <QCoreApplication>
 

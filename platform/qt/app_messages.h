@@ -1,6 +1,9 @@
-// Application messages of the program. The message numbers WM_APP+100 .. WM_APP+109 are kept
-// as event types, so a message is an event of that type posted to any object of the main thread.
+// Application messages of the program. The message numbers WM_APP+100 .. WM_APP+109
+// ("include/ov/app_messages.h") are kept as event types, so a message is an event of that type
+// posted to any object of the main thread.
 #pragma once
+
+#include "include/ov/app_messages.h"
 
 #include <QEvent>
 #include <QtGlobal>
@@ -9,9 +12,9 @@ class QObject;
 
 namespace platform {
 
-constexpr int kWmApp = 32768;
-constexpr int kFirstAppMessage = kWmApp + 100;
-constexpr int kLastAppMessage = kWmApp + 109;
+using ov::kFirstAppMessage;
+using ov::kLastAppMessage;
+using ov::kWmApp;
 
 // Messages that are not posted by the program but reach its hook.
 constexpr int kWmKeyDown = 0x0100;

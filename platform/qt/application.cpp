@@ -1,6 +1,6 @@
-#include "qt/application.h"
+#include "platform/qt/application.h"
 
-#include "qt/message_box.h"
+#include "platform/qt/message_box.h"
 
 #include <exception>
 

@@ -1,6 +1,6 @@
-#include "qt/message_hook.h"
+#include "platform/qt/message_hook.h"
 
-#include "qt/app_messages.h"
+#include "platform/qt/app_messages.h"
 
 #include <QApplication>
 #include <QColorDialog>

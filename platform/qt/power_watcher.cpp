@@ -1,7 +1,7 @@
-#include "qt/power_watcher.h"
+#include "platform/qt/power_watcher.h"
 
-#include "power/power_status.h"
-#include "qt/app_messages.h"
+#include "platform/power/power_status.h"
+#include "platform/qt/app_messages.h"
 
 #include <QCoreApplication>
 #include <utility>

@@ -2,7 +2,7 @@
 // chose another.
 #pragma once
 
-#include "qt/application.h"
+#include "platform/qt/application.h"
 
 #include <QtGlobal>
 

@@ -1,6 +1,6 @@
-#include "display/composition.h"
+#include "viewer/display/composition.h"
 
-#include "display/ecran.h"
+#include "viewer/display/ecran.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@ namespace ovdisplay {
 
 int codeInterpolation(int mode) { return 1 << mode; }
 
-Etendue etendueEcrite(int srcWidth, int srcHeight, const Rect& roi, double s, int dstWidth,
+Etendue etendueEcrite(int srcWidth, int srcHeight, const ov::Rect& roi, double s, int dstWidth,
                       int dstHeight) {
     if (roi.left < 0 || roi.top < 0 || roi.left >= srcWidth || roi.top >= srcHeight) return {};
     const int rw = std::min(roi.right, srcWidth - roi.left);
@@ -42,7 +42,7 @@ void noircirHorsEtendue(Image24& back, int writtenWidth, int writtenHeight) {
     }
 }
 
-void copierSansEchelle(const Image24& frame, Image24& back, const Rect& roi) {
+void copierSansEchelle(const Image24& frame, Image24& back, const ov::Rect& roi) {
     // The frame's top-left corner goes to the client's top-left corner; when the frame is
     // larger than the client (zoom above 1), the window onto it follows the region instead.
     const int x0 = std::clamp(roi.left, 0, std::max(0, frame.width - back.width));
@@ -65,7 +65,7 @@ void copierSansEchelle(const Image24& frame, Image24& back, const Rect& roi) {
 
 }  // namespace
 
-void composerTampon(const Image24& frame, Image24& back, const Rect& roi, const Echelle& echelle,
+void composerTampon(const Image24& frame, Image24& back, const ov::Rect& roi, const Echelle& echelle,
                     int interpolation, FonctionResize resize) {
     if (echelle.nonMiseAEchelle) {
         copierSansEchelle(frame, back, roi);

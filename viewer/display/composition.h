@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "display/region.h"
+#include "viewer/display/region_of_interest.h"
 
 namespace ovdisplay {
 
@@ -23,8 +23,6 @@ struct Image24 {
     int step = 0;
 };
 
-inline int pasDeLigne(int width) { return ((width * 24 + 31) >> 5) << 2; }
-
 // Resize interpolation code from the [Interpolation] "mode" choice (0 nearest, 1 linear, 2 cubic).
 int codeInterpolation(int mode);
 
@@ -35,14 +33,14 @@ struct Etendue {
     int width = 0;
     int height = 0;
 };
-Etendue etendueEcrite(int srcWidth, int srcHeight, const Rect& roi, double s, int dstWidth,
+Etendue etendueEcrite(int srcWidth, int srcHeight, const ov::Rect& roi, double s, int dstWidth,
                       int dstHeight);
 
 // Fills the back buffer from the displayed frame. Scaled path: the resize reads the region from
 // (roi.left, roi.top) with roi.right and roi.bottom in the width and height places. Unscaled
 // path: one block copy placing the frame at the client's top-left corner. Either way, whatever
 // the picture leaves uncovered is black.
-void composerTampon(const Image24& frame, Image24& back, const Rect& roi, const Echelle& echelle,
+void composerTampon(const Image24& frame, Image24& back, const ov::Rect& roi, const Echelle& echelle,
                     int interpolation, FonctionResize resize);
 
 // Writes the back buffer top-down as 0xFFRRGGBB pixels, `stride` pixels apart.

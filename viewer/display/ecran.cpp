@@ -1,7 +1,6 @@
-#include "display/ecran.h"
+#include "viewer/display/ecran.h"
 
-#include <cstdlib>
-#include <cstring>
+#include "include/ov/cpu_features.h"
 
 namespace ovdisplay {
 
@@ -13,11 +12,8 @@ void versXrgbScalaire(const unsigned char* s, std::uint32_t* d, int n) {
 namespace {
 
 FonctionLigneEcran choisir() {
-    const char* force = std::getenv("OVDLL_FORCE_SCALAR");
-    if (force && std::strcmp(force, "1") == 0) return versXrgbScalaire;
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_cpu_init();
-    if (__builtin_cpu_supports("ssse3")) return versXrgbSsse3;
+#if OV_VECTOR_SSSE3
+    if (ov::vectorPathUsable(ov::CpuFeature::Ssse3)) return versXrgbSsse3;
 #endif
     return versXrgbScalaire;
 }

@@ -1,14 +1,11 @@
-#include "display/ecran.h"
+// Compiled with -mssse3 (ov_vector_sources); called only where the processor has SSSE3.
+#include "viewer/display/ecran.h"
 
-#if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
-#endif
 
 namespace ovdisplay {
 
-#if defined(__x86_64__) || defined(__i386__)
-
-__attribute__((target("ssse3"))) void versXrgbSsse3(const unsigned char* s, std::uint32_t* d, int n) {
+void versXrgbSsse3(const unsigned char* s, std::uint32_t* d, int n) {
     // Each group of three bytes moves into a 32-bit lane; the fourth byte is set opaque.
     const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
     const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xFF000000u));
@@ -29,11 +26,5 @@ __attribute__((target("ssse3"))) void versXrgbSsse3(const unsigned char* s, std:
     }
     versXrgbScalaire(s, d + x, n - x);
 }
-
-#else
-
-void versXrgbSsse3(const unsigned char* s, std::uint32_t* d, int n) { versXrgbScalaire(s, d, n); }
-
-#endif
 
 }  // namespace ovdisplay

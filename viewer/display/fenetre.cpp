@@ -1,4 +1,4 @@
-#include "display/fenetre.h"
+#include "viewer/display/fenetre.h"
 
 namespace ovdisplay {
 

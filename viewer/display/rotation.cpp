@@ -1,4 +1,4 @@
-#include "display/rotation.h"
+#include "viewer/display/rotation.h"
 
 #include <cstring>
 

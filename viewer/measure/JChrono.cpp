@@ -1,6 +1,6 @@
-#include "measure/JChrono.h"
+#include "viewer/measure/JChrono.h"
 
-#include "clock/PerformanceCounter.h"
+#include "platform/clock/PerformanceCounter.h"
 
 #include <limits>
 

@@ -1,6 +1,6 @@
-#include "measure/JFrequencemetre.h"
+#include "viewer/measure/JFrequencemetre.h"
 
-#include "clock/PerformanceCounter.h"
+#include "platform/clock/PerformanceCounter.h"
 
 JFrequencemetre::JFrequencemetre(const PerformanceCounter& counter)
     : counter_(counter)

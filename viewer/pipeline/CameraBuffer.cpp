@@ -1,4 +1,6 @@
-#include "pipeline/CameraBuffer.h"
+#include "viewer/pipeline/CameraBuffer.h"
+
+#include "include/ov/frame.h"
 
 #include <cstring>
 
@@ -13,7 +15,7 @@ bool CameraBuffer::tryWrite(const std::uint8_t* frame, std::int64_t bytes, int w
     std::unique_lock<std::mutex> lock(mutex_, std::try_to_lock);
     if (!lock.owns_lock() || frame == nullptr || width <= 0 || height <= 0)
         return false;
-    const std::int64_t step = pasLigne(width);
+    const std::int64_t step = ov::frameRowStep(width);
     if (step > capacity_ / height)
         return false;
     const std::int64_t needed = step * height;
@@ -29,7 +31,7 @@ bool CameraBuffer::reserve(int width, int height)
 {
     if (width <= 0 || height <= 0)
         return false;
-    const std::int64_t step = pasLigne(width);
+    const std::int64_t step = ov::frameRowStep(width);
     if (step > maxBufferBytes / height)
         return false;
     const std::int64_t needed = step * height;

@@ -5,7 +5,7 @@
 // try-locks: a frame that arrives meanwhile is dropped, so the streaming thread never waits.
 #pragma once
 
-#include "pipeline/buffers.h"
+#include "viewer/pipeline/buffers.h"
 
 #include <cstdint>
 #include <mutex>

@@ -1,19 +1,12 @@
-#include "pipeline/buffers.h"
+#include "viewer/pipeline/buffers.h"
 
 #include <new>
-
-std::int64_t pasLigne(std::int64_t width)
-{
-    if (width < 0)
-        return 0;
-    return ((width * 24 + 31) >> 5) << 2;
-}
 
 std::int64_t tailleBuffer(std::int64_t width, std::int64_t height)
 {
     if (width <= 0 || height <= 0 || width > maxBufferBytes || height >= maxBufferBytes)
         return 0;
-    const std::int64_t step = pasLigne(width);
+    const std::int64_t step = ov::frameRowStep(width);
     if (step > maxBufferBytes / (height + 1))
         return 0;
     return (height + 1) * step;

@@ -1,6 +1,8 @@
 // Processing buffers: zero-filled byte blocks sized in 64-bit arithmetic.
 #pragma once
 
+#include "include/ov/frame.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -9,8 +11,6 @@ using ByteBuffer = std::unique_ptr<std::uint8_t[]>;
 // Largest block: sizes and row steps reach the library as 32-bit signed values.
 inline constexpr std::int64_t maxBufferBytes = 0x7FFFFFFF;
 
-// Row step of a 24-bit frame row: ((width * 24 + 31) >> 5) << 2.
-std::int64_t pasLigne(std::int64_t width);
 // (height + 1) rows: the processing buffers carry one spare row. 0 when the size is refused
 // (zero, negative, or beyond maxBufferBytes).
 std::int64_t tailleBuffer(std::int64_t width, std::int64_t height);

@@ -1,4 +1,4 @@
-#include "pipeline/rendu.h"
+#include "viewer/pipeline/rendu.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "pipeline/scenario.h"
+#include "viewer/pipeline/scenario.h"
 
 std::int32_t optionTraitement(std::int32_t iScenario, std::int32_t modeOption, std::uint8_t modeSource)
 {

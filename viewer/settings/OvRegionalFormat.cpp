@@ -1,4 +1,4 @@
-#include "settings/OvRegionalFormat.h"
+#include "viewer/settings/OvRegionalFormat.h"
 
 #include <charconv>
 #include <langinfo.h>

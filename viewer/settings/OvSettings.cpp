@@ -1,4 +1,4 @@
-#include "settings/OvSettings.h"
+#include "viewer/settings/OvSettings.h"
 
 #include <cfloat>
 #include <cmath>
@@ -11,8 +11,8 @@
 #include <variant>
 #include <vector>
 
-#include "profile/private_profile.h"
-#include "settings/OvRegionalFormat.h"
+#include "platform/profile/private_profile.h"
+#include "viewer/settings/OvRegionalFormat.h"
 
 namespace {
 

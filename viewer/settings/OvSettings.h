@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "paths/program_folder.h"
-#include "settings/OvSettingsBlocks.h"
+#include "platform/paths/program_folder.h"
+#include "viewer/settings/OvSettingsBlocks.h"
 
 // Every persistent choice of the viewer and the fixed identity texts, one instance for the run,
 // owned by the main window. Construction loads "Ovelio.ini" from the program's folder; the

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "settings/OvFixedText.h"
+#include "viewer/settings/OvFixedText.h"
 
 inline constexpr std::uint32_t kOvTeal = 8421376;   // red 0, green 128, blue 128
 inline constexpr std::uint32_t kOvYellow = 65535;   // red 255, green 255, blue 0

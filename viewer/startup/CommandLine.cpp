@@ -1,4 +1,4 @@
-#include "startup/CommandLine.h"
+#include "viewer/startup/CommandLine.h"
 
 #include <climits>
 #include <cstdint>

@@ -1,12 +1,12 @@
-#include "startup/ProgramEntry.h"
+#include "viewer/startup/ProgramEntry.h"
 
-#include "TFAfficheur.h"
-#include "TFMain.h"
-#include "mutex/named_mutex.h"
-#include "qt/application.h"
-#include "qt/message_box.h"
-#include "settings/OvSettings.h"
-#include "startup/TFSplash.h"
+#include "viewer/TFAfficheur.h"
+#include "viewer/TFMain.h"
+#include "platform/mutex/named_mutex.h"
+#include "platform/qt/application.h"
+#include "platform/qt/message_box.h"
+#include "viewer/settings/OvSettings.h"
+#include "viewer/startup/TFSplash.h"
 
 #include <QLabel>
 #include <QStatusBar>

@@ -2,7 +2,7 @@
 // the windows, message loop, and the teardown in an order that keeps "Ovelio.ini" safe.
 #pragma once
 
-#include "startup/CommandLine.h"
+#include "viewer/startup/CommandLine.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "startup/StartupRules.h"
+#include "viewer/startup/StartupRules.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "startup/TFSplash.h"
+#include "viewer/startup/TFSplash.h"
 
 #include <QFont>
 #include <QGuiApplication>

@@ -4,13 +4,13 @@
 #include <climits>
 #include <cmath>
 
-#include "contrast/contrast.h"
-#include "enhance/temporal/frame.h"
-#include "interface/border.h"
-#include "ovdll.h"
-#include "primitives/primitives.h"
-#include "temporal/temporal_state.h"
-#include "text/text.h"
+#include "enhance/contrast/contrast.h"
+#include "tests/enhance/temporal/frame.h"
+#include "enhance/interface/border.h"
+#include "enhance/ovdll.h"
+#include "enhance/primitives/primitives.h"
+#include "enhance/temporal/temporal_state.h"
+#include "enhance/text/text.h"
 
 namespace {
 

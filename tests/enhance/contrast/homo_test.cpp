@@ -6,12 +6,12 @@
 #include <limits>
 #include <vector>
 
-#include "contrast/contrast.h"
-#include "enhance/temporal/frame.h"
-#include "ovdll.h"
-#include "primitives/primitives.h"
-#include "primitives/status.h"
-#include "tone/tone.h"
+#include "enhance/contrast/contrast.h"
+#include "tests/enhance/temporal/frame.h"
+#include "enhance/ovdll.h"
+#include "enhance/primitives/primitives.h"
+#include "enhance/primitives/status.h"
+#include "enhance/tone/tone.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 #include <functional>
 #include <string>
 
-#include "enhance/temporal/frame.h"
-#include "ovdll.h"
-#include "primitives/status.h"
-#include "temporal/temporal_state.h"
+#include "tests/enhance/temporal/frame.h"
+#include "enhance/ovdll.h"
+#include "enhance/primitives/status.h"
+#include "enhance/temporal/temporal_state.h"
 
 namespace {
 // Aligned allocations to let through before one is refused; -1: none is refused.

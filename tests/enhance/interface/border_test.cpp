@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "interface/border.h"
+#include "enhance/interface/border.h"
 
 namespace {
 

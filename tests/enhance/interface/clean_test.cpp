@@ -6,8 +6,8 @@
 #include <random>
 #include <vector>
 
-#include "ovdll.h"
-#include "primitives/primitives.h"
+#include "enhance/ovdll.h"
+#include "enhance/primitives/primitives.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-#include "ovdll.h"
-#include "primitives/primitives.h"
+#include "enhance/ovdll.h"
+#include "enhance/primitives/primitives.h"
 
 namespace {
 

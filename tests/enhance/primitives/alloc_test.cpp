@@ -7,8 +7,8 @@
 #include <cstring>
 #include <type_traits>
 
-#include "primitives/kernels.h"
-#include "primitives/primitives.h"
+#include "enhance/primitives/kernels.h"
+#include "enhance/primitives/primitives.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include <functional>
 
-#include "image_fixture.h"
-#include "primitives/primitives.h"
+#include "tests/enhance/primitives/image_fixture.h"
+#include "enhance/primitives/primitives.h"
 
 namespace {
 

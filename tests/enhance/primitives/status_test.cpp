@@ -5,8 +5,8 @@
 #include <functional>
 #include <vector>
 
-#include "image_fixture.h"
-#include "primitives/primitives.h"
+#include "tests/enhance/primitives/image_fixture.h"
+#include "enhance/primitives/primitives.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <random>
 #include <vector>
 
-#include "primitives/primitives.h"
-#include "primitives/resize_kernels.h"
+#include "enhance/primitives/primitives.h"
+#include "enhance/primitives/resize_kernels.h"
 
 namespace {
 

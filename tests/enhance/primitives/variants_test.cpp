@@ -5,9 +5,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "image_fixture.h"
-#include "primitives/kernels.h"
-#include "primitives/primitives.h"
+#include "tests/enhance/primitives/image_fixture.h"
+#include "enhance/primitives/kernels.h"
+#include "enhance/primitives/primitives.h"
+#include "include/ov/cpu_features.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ struct Variant {
 std::vector<Variant> Variants() {
     std::vector<Variant> v = {{"sse2", &ov::sse2::Table()}};
 #if defined(__x86_64__) || defined(__i386__)
-    if (__builtin_cpu_supports("avx2")) v.push_back({"avx2", &ov::avx2::Table()});
+    if (ov::cpuHas(ov::CpuFeature::Avx2)) v.push_back({"avx2", &ov::avx2::Table()});
 #endif
     return v;
 }

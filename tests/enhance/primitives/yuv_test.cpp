@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "image_fixture.h"
-#include "primitives/primitives.h"
+#include "tests/enhance/primitives/image_fixture.h"
+#include "enhance/primitives/primitives.h"
 
 namespace {
 

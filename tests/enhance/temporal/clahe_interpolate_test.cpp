@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "temporal/clahe.h"
+#include "enhance/temporal/clahe.h"
 
 namespace {
 

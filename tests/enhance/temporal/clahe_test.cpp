@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "temporal/clahe.h"
+#include "enhance/temporal/clahe.h"
 
 namespace {
 

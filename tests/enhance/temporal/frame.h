@@ -2,6 +2,7 @@
 // holding a marker so that any write past a row's pixels shows.
 #pragma once
 
+#include "include/ov/frame.h"
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -14,7 +15,7 @@ constexpr unsigned char kPadMarker = 0xC3;
 
 struct Frame {
     Frame(int w, int h, int extraStep = 0)
-        : width(w), height(h), step(((w * 24 + 31) >> 5 << 2) + extraStep),
+        : width(w), height(h), step(static_cast<int>(ov::frameRowStep(w)) + extraStep),
           bytes(static_cast<std::size_t>(step) * static_cast<std::size_t>(h), kPadMarker) {}
 
     unsigned char* data() { return bytes.data(); }

@@ -6,11 +6,11 @@
 #include <utility>
 #include <vector>
 
-#include "enhance/temporal/frame.h"
-#include "ovdll.h"
-#include "primitives/primitives.h"
-#include "temporal/clahe.h"
-#include "temporal/temporal_state.h"
+#include "tests/enhance/temporal/frame.h"
+#include "enhance/ovdll.h"
+#include "enhance/primitives/primitives.h"
+#include "enhance/temporal/clahe.h"
+#include "enhance/temporal/temporal_state.h"
 
 namespace {
 

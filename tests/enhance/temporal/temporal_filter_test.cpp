@@ -3,10 +3,10 @@
 
 #include <vector>
 
-#include "enhance/temporal/frame.h"
-#include "ovdll.h"
-#include "temporal/temporal_filter.h"
-#include "temporal/temporal_state.h"
+#include "tests/enhance/temporal/frame.h"
+#include "enhance/ovdll.h"
+#include "enhance/temporal/temporal_filter.h"
+#include "enhance/temporal/temporal_state.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "enhance/tone/test_image.h"
-#include "text/text.h"
+#include "tests/enhance/tone/test_image.h"
+#include "enhance/text/text.h"
 
 namespace {
 

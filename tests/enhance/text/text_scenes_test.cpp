@@ -4,10 +4,10 @@
 #include <iterator>
 #include <string>
 
-#include "enhance/tone/test_image.h"
-#include "ovdll.h"
-#include "text/text.h"
-#include "tone/tone.h"
+#include "tests/enhance/tone/test_image.h"
+#include "enhance/ovdll.h"
+#include "enhance/text/text.h"
+#include "enhance/tone/tone.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // A test image of exactly row step x height bytes, so that the sanitizers see any access past it.
 #pragma once
 
+#include "include/ov/frame.h"
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -59,7 +60,7 @@ inline void ExpectPixel(const TestImage& img, int x, int y, int b0, int b1, int 
 }
 
 // The system's frame row step: 3 x width rounded up to a multiple of 4.
-inline int FrameStep(int width) { return ((width * 24 + 31) >> 5) << 2; }
+inline int FrameStep(int width) { return static_cast<int>(ov::frameRowStep(width)); }
 
 // A scene function of the library with the processing-call shape, and its name for traces.
 using Scene = int (*)(const unsigned char*, int, unsigned char*, int, int, int, int, int);

@@ -4,8 +4,8 @@
 #include <map>
 #include <string>
 
-#include "enhance/tone/test_image.h"
-#include "tone/tone.h"
+#include "tests/enhance/tone/test_image.h"
+#include "enhance/tone/tone.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "enhance/tone/test_image.h"
-#include "ovdll.h"
-#include "tone/tone.h"
+#include "tests/enhance/tone/test_image.h"
+#include "enhance/ovdll.h"
+#include "enhance/tone/tone.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "bitmap/Bitmap24.h"
+#include "platform/bitmap/Bitmap24.h"
 
 #include <gtest/gtest.h>
 

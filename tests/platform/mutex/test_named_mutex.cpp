@@ -1,4 +1,4 @@
-#include "mutex/named_mutex.h"
+#include "platform/mutex/named_mutex.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "paths/documents_folder.h"
+#include "platform/paths/documents_folder.h"
 
 #include <gtest/gtest.h>
 

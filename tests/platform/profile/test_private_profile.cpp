@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/profile/temp_folder.h"
-#include "profile/private_profile.h"
+#include "tests/platform/profile/temp_folder.h"
+#include "platform/profile/private_profile.h"
 
 using namespace platform;
 

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "profile/profile_text.h"
+#include "platform/profile/profile_text.h"
 
 using platform::ProfileNamesEqual;
 using platform::ProfileText;

@@ -1,9 +1,9 @@
-#include "support/test_application.h"
-#include "qt/app_messages.h"
-#include "qt/application.h"
-#include "qt/message_hook.h"
-#include "qt/power_watcher.h"
-#include "power/power_status.h"
+#include "tests/support/test_application.h"
+#include "platform/qt/app_messages.h"
+#include "platform/qt/application.h"
+#include "platform/qt/message_hook.h"
+#include "platform/qt/power_watcher.h"
+#include "platform/power/power_status.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,11 @@
+#include "include/ov/frame.h"
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <vector>
 
-#include "display/composition.h"
-#include "display/ecran.h"
+#include "viewer/display/composition.h"
+#include "viewer/display/ecran.h"
 
 using namespace ovdisplay;
 
@@ -15,7 +16,7 @@ struct Buffer {
     Image24 image;
 
     Buffer(int w, int h, unsigned char fill)
-        : bytes(static_cast<size_t>(pasDeLigne(w)) * h, fill), image{bytes.data(), w, h, pasDeLigne(w)} {}
+        : bytes(static_cast<size_t>(static_cast<int>(ov::frameRowStep(w))) * h, fill), image{bytes.data(), w, h, static_cast<int>(ov::frameRowStep(w))} {}
 
     // Pixel (x, y) as seen on the screen, y from the top.
     unsigned char* at(int x, int y) {
@@ -64,7 +65,7 @@ int recordingResize(const unsigned char* src, int srcWidth, int srcHeight, int s
 TEST(Composition, ResizeReceivesRightAndBottomInTheWidthAndHeightPlaces) {
     Buffer frame(720, 576, 0);
     Buffer back(1000, 700, 0);
-    const Rect roi{0, 36, 720, 540};
+    const ov::Rect roi{0, 36, 720, 540};
     const Echelle e{1000.0 / 720.0, 700.0 / 576.0, 1000.0 / 720.0, false};
     for (int mode = 0; mode <= 2; ++mode) {
         SCOPED_TRACE(mode);
@@ -94,7 +95,7 @@ TEST(Composition, WrittenExtentFollowsTheLibrarysClipping) {
     struct {
         const char* name;
         int srcW, srcH;
-        Rect roi;
+        ov::Rect roi;
         double s;
         int dstW, dstH;
         int width, height;

@@ -12,9 +12,9 @@
 #include <memory>
 #include <string>
 
-#include "TFMain.h"
-#include "TZoneImage.h"
-#include "settings/OvSettings.h"
+#include "viewer/TFMain.h"
+#include "viewer/TZoneImage.h"
+#include "viewer/settings/OvSettings.h"
 
 namespace {
 

@@ -1,10 +1,11 @@
+#include "include/ov/frame.h"
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "display/composition.h"
-#include "display/rotation.h"
+#include "viewer/display/composition.h"
+#include "viewer/display/rotation.h"
 
 using namespace ovdisplay;
 
@@ -18,7 +19,7 @@ struct Picture {
     int step = 0;
     std::vector<unsigned char> bytes;
 
-    Picture(int w, int h) : width(w), height(h), step(pasDeLigne(w)), bytes(static_cast<size_t>(step) * h, 0xEE) {}
+    Picture(int w, int h) : width(w), height(h), step(static_cast<int>(ov::frameRowStep(w))), bytes(static_cast<size_t>(step) * h, 0xEE) {}
 
     static Picture fromRows(const std::vector<std::string>& rows) {
         Picture p(static_cast<int>(rows[0].size()), static_cast<int>(rows.size()));

@@ -13,12 +13,12 @@
 #include <memory>
 #include <string>
 
-#include "TFAfficheur.h"
-#include "TFMain.h"
-#include "TZoneImage.h"
-#include "display/fenetre.h"
-#include "settings/OvSettings.h"
-#include "startup/ProgramEntry.h"
+#include "viewer/TFAfficheur.h"
+#include "viewer/TFMain.h"
+#include "viewer/TZoneImage.h"
+#include "viewer/display/fenetre.h"
+#include "viewer/settings/OvSettings.h"
+#include "viewer/startup/ProgramEntry.h"
 
 namespace {
 
@@ -225,7 +225,7 @@ TEST_F(MainDisplay, EmptyClientAreaSkipsPainting) {
     window->fAfficherImageTournee();
     EXPECT_EQ(lastCall.calls, 0);
     // Called on its own, the region computation leaves the region alone.
-    window->roi = OvRect{1, 2, 3, 4};
+    window->roi = ov::Rect{1, 2, 3, 4};
     window->fCalculerRoi(720, 576);
     EXPECT_EQ(window->roi.right, 3);
 }

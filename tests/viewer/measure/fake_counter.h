@@ -1,7 +1,7 @@
 // A counter the test sets by hand.
 #pragma once
 
-#include "clock/PerformanceCounter.h"
+#include "platform/clock/PerformanceCounter.h"
 
 class FakeCounter final : public PerformanceCounter {
 public:

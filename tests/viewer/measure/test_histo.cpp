@@ -1,4 +1,4 @@
-#include "measure/JHisto.h"
+#include "viewer/measure/JHisto.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "fake_counter.h"
-#include "measure/JChrono.h"
-#include "measure/JFrequencemetre.h"
+#include "tests/viewer/measure/fake_counter.h"
+#include "viewer/measure/JChrono.h"
+#include "viewer/measure/JFrequencemetre.h"
 
 #include <gtest/gtest.h>
 

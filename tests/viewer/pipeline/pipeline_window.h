@@ -2,9 +2,10 @@
 // collected instead of shown, and the start-up sequence already run.
 #pragma once
 
-#include "../measure/fake_counter.h"
-#include "TFMain.h"
-#include "settings/OvSettings.h"
+#include "include/ov/frame.h"
+#include "tests/viewer/measure/fake_counter.h"
+#include "viewer/TFMain.h"
+#include "viewer/settings/OvSettings.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -46,7 +47,7 @@ struct PipelineFixture {
 template <class F>
 void fillFrame(std::uint8_t* frame, int width, int height, F value)
 {
-    const std::int64_t step = pasLigne(width);
+    const std::int64_t step = ov::frameRowStep(width);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             for (int c = 0; c < 3; ++c)

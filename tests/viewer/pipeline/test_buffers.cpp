@@ -1,5 +1,6 @@
-#include "pipeline/buffers.h"
-#include "pipeline/scenario.h"
+#include "include/ov/frame.h"
+#include "viewer/pipeline/buffers.h"
+#include "viewer/pipeline/scenario.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ TEST(Buffers, SizesCarryOneSpareRow)
         {1920, 1080, 5760, 1081 * 5760},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(pasLigne(c.width), c.step);
+        EXPECT_EQ(ov::frameRowStep(c.width), c.step);
         EXPECT_EQ(tailleBuffer(c.width, c.height), c.size) << c.width << " x " << c.height;
     }
     EXPECT_EQ(tailleBuffer(720, 576), 1'246'320);

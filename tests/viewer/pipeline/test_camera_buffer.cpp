@@ -1,4 +1,5 @@
-#include "pipeline/CameraBuffer.h"
+#include "include/ov/frame.h"
+#include "viewer/pipeline/CameraBuffer.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ TEST(CameraBuffer, CarriesTheSizeOfTheFrameWritten)
     CameraBuffer buffer(1'440'000);
     EXPECT_EQ(buffer.capacity(), 1'440'000);
     EXPECT_EQ(buffer.width(), 0);
-    std::vector<std::uint8_t> frame(static_cast<std::size_t>(pasLigne(5) * 3), 42);
+    std::vector<std::uint8_t> frame(static_cast<std::size_t>(ov::frameRowStep(5) * 3), 42);
     EXPECT_TRUE(buffer.tryWrite(frame.data(), static_cast<std::int64_t>(frame.size()), 5, 3));
     EXPECT_EQ(buffer.width(), 5);
     EXPECT_EQ(buffer.height(), 3);
@@ -34,7 +35,7 @@ TEST(CameraBuffer, CarriesTheSizeOfTheFrameWritten)
 TEST(CameraBuffer, DropsAFrameWhileTheMainThreadHoldsIt)
 {
     CameraBuffer buffer(1000);
-    std::vector<std::uint8_t> frame(static_cast<std::size_t>(pasLigne(4) * 4), 9);
+    std::vector<std::uint8_t> frame(static_cast<std::size_t>(ov::frameRowStep(4) * 4), 9);
     {
         const auto hold = buffer.acquire();
         EXPECT_FALSE(writeFromAnotherThread(buffer, frame, 4, 4));

@@ -1,8 +1,9 @@
 // The camera buffer handed from a capture thread to the pipeline, frame after frame. Built and
 // run under ThreadSanitizer too (label "tsan").
-#include "pipeline_window.h"
+#include "include/ov/frame.h"
+#include "tests/viewer/pipeline/pipeline_window.h"
 
-#include "pipeline/region.h"
+#include "viewer/pipeline/frame_copy.h"
 
 #include <QApplication>
 
@@ -46,7 +47,7 @@ public:
 private:
     void run(CameraBuffer& buffer)
     {
-        std::vector<std::uint8_t> frame(static_cast<std::size_t>(pasLigne(width) * height));
+        std::vector<std::uint8_t> frame(static_cast<std::size_t>(ov::frameRowStep(width) * height));
         for (std::uint8_t n = 1; !stop_; ++n) {
             std::fill(frame.begin(), frame.end(), n);
             if (buffer.tryWrite(frame.data(), static_cast<std::int64_t>(frame.size()), width, height))
@@ -80,7 +81,7 @@ TEST_F(CameraHandover, PipelineProcessesWholeFramesWhileTheCaptureWrites)
         for (int i = 0; i < 400; ++i) {
             w.fMessageImage();
             std::uint8_t value = 0;
-            ASSERT_TRUE(uniform(w.outputBuffer.get(), pasLigne(width), value)) << "frame " << i;
+            ASSERT_TRUE(uniform(w.outputBuffer.get(), ov::frameRowStep(width), value)) << "frame " << i;
             if (value != 0)
                 ++frames;
 

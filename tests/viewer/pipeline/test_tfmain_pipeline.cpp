@@ -1,6 +1,7 @@
-#include "pipeline_window.h"
+#include "include/ov/frame.h"
+#include "tests/viewer/pipeline/pipeline_window.h"
 
-#include "pipeline/rendu.h"
+#include "viewer/pipeline/rendu.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -341,7 +342,7 @@ TEST_F(Pipeline, CameraFrameAndTheTemporalFilterRestart)
     EXPECT_EQ(w.filtreTemporel, 1);
 
     const auto write = [&](std::uint8_t v) {
-        std::vector<std::uint8_t> frame(static_cast<std::size_t>(pasLigne(4) * 2));
+        std::vector<std::uint8_t> frame(static_cast<std::size_t>(ov::frameRowStep(4) * 2));
         fillFrame(frame.data(), 4, 2, [v](int, int, int) { return v; });
         ASSERT_TRUE(w.cameraBuffer.tryWrite(frame.data(), static_cast<std::int64_t>(frame.size()), 4, 2));
     };
@@ -367,7 +368,7 @@ TEST_F(Pipeline, CameraFrameOfAnUnannouncedSizeTakesTheBufferSize)
     PipelineWindow& w = *window;
     w.modeSource = 2;
     w.filtreTemporel = 2;
-    std::vector<std::uint8_t> frame(static_cast<std::size_t>(pasLigne(3) * 5));
+    std::vector<std::uint8_t> frame(static_cast<std::size_t>(ov::frameRowStep(3) * 5));
     fillFrame(frame.data(), 3, 5, positionByte);
     ASSERT_TRUE(w.cameraBuffer.tryWrite(frame.data(), static_cast<std::int64_t>(frame.size()), 3, 5));
     w.fMessageImage();

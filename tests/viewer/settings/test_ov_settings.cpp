@@ -6,10 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/profile/temp_folder.h"
-#include "profile/private_profile.h"
-#include "settings/OvRegionalFormat.h"
-#include "settings/OvSettings.h"
+#include "tests/platform/profile/temp_folder.h"
+#include "platform/profile/private_profile.h"
+#include "viewer/settings/OvRegionalFormat.h"
+#include "viewer/settings/OvSettings.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "startup/CommandLine.h"
+#include "viewer/startup/CommandLine.h"
 
 #include <gtest/gtest.h>
 

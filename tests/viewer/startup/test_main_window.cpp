@@ -1,11 +1,11 @@
 // The main window's construction, message hook, start-up and shutdown, on the offscreen platform.
-#include "support/test_application.h"
-#include "TFMain.h"
-#include "mutex/named_mutex.h"
-#include "qt/app_messages.h"
-#include "qt/application.h"
-#include "settings/OvSettings.h"
-#include "startup/ProgramEntry.h"
+#include "tests/support/test_application.h"
+#include "viewer/TFMain.h"
+#include "platform/mutex/named_mutex.h"
+#include "platform/qt/app_messages.h"
+#include "platform/qt/application.h"
+#include "viewer/settings/OvSettings.h"
+#include "viewer/startup/ProgramEntry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "pipeline/region.h"
+#include "viewer/pipeline/frame_copy.h"
 
-#include "bitmap/Bitmap24.h"
+#include "platform/bitmap/Bitmap24.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "display/region.h"
+#include "viewer/display/region_of_interest.h"
 
 using namespace ovdisplay;
 
@@ -11,7 +11,7 @@ struct RegionCase {
     int cw, ch, wd, hd;
     float zoom;
     int centreX, centreY;  // before
-    Rect roi;              // expected
+    ov::Rect roi;              // expected
     int endCentreX, endCentreY;
     double s;
     bool unscaled;

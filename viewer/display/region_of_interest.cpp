@@ -1,4 +1,4 @@
-#include "display/region.h"
+#include "viewer/display/region_of_interest.h"
 
 namespace ovdisplay {
 
@@ -12,7 +12,7 @@ void calculerRegion(Region& r, float zoom, int cw, int ch, int wd, int hd) {
         r.halfWidth = static_cast<int>(wd / (2.0 * zoom));
         r.halfHeight = (ch * r.halfWidth) / cw;
     }
-    Rect& q = r.roi;
+    ov::Rect& q = r.roi;
     q = {r.centreX - r.halfWidth, r.centreY - r.halfHeight, r.centreX + r.halfWidth,
          r.centreY + r.halfHeight};
     if (q.left < 0) {

@@ -1,6 +1,7 @@
-#include "pipeline/region.h"
+#include "viewer/pipeline/frame_copy.h"
 
-#include "bitmap/Bitmap24.h"
+#include "include/ov/frame.h"
+#include "platform/bitmap/Bitmap24.h"
 
 #include <cstring>
 
@@ -25,7 +26,7 @@ bool copierBufferCamera(TBitmap24& bitmap, const std::uint8_t* cameraBuffer, int
 {
     if (cameraBuffer == nullptr || !bitmap.setSize(width, height))
         return false;
-    const std::int64_t step = TBitmap24::rowStepFor(width);
+    const std::int64_t step = ov::frameRowStep(width);
     const auto bytes = static_cast<std::size_t>(3 * std::int64_t{width});
     // The first camera row is the bottom row, the bitmap's first row in memory.
     for (int y = 0; y < height; ++y)

@@ -3,21 +3,16 @@
 // region's lower edge on the screen and `bottom` its upper edge.
 #pragma once
 
-namespace ovdisplay {
+#include "include/ov/rect.h"
 
-struct Rect {
-    int left = 0;
-    int top = 0;
-    int right = 0;
-    int bottom = 0;
-};
+namespace ovdisplay {
 
 struct Region {
     int centreX = 0;
     int centreY = 0;
     int halfWidth = 0;
     int halfHeight = 0;
-    Rect roi;
+    ov::Rect roi;
 };
 
 // Sizes the region to the client area's aspect ratio at the given zoom, then clamps it into a

@@ -1,0 +1,149 @@
+// What reaches the screen: a frame of four coloured quadrants painted by the main window on an
+// X server of its own (run under xvfb-run), read back from the server's root window.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "viewer/mainwindow/TFMain.h"
+#include "viewer/windows/TZoneImage.h"
+#include "viewer/settings/OvSettings.h"
+
+namespace {
+
+void Wait(int ms) {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// Picture quadrants as seen on the screen: top-left red, top-right green, bottom-left blue,
+// bottom-right yellow.
+const QRgb kTopLeft = qRgb(255, 0, 0);
+const QRgb kTopRight = qRgb(0, 255, 0);
+const QRgb kBottomLeft = qRgb(0, 0, 255);
+const QRgb kBottomRight = qRgb(255, 255, 0);
+
+void PaintQuadrants(TBitmap24& frame) {
+    const int w = frame.width();
+    const int h = frame.height();
+    for (int row = 0; row < h; ++row) {
+        // Memory row 0 is the bottom of the picture.
+        const bool top = row >= h / 2;
+        for (int x = 0; x < w; ++x) {
+            const bool left = x < w / 2;
+            const QRgb c = top ? (left ? kTopLeft : kTopRight) : (left ? kBottomLeft : kBottomRight);
+            std::uint8_t* p = frame.row(row) + 3 * x;
+            p[0] = static_cast<std::uint8_t>(qBlue(c));
+            p[1] = static_cast<std::uint8_t>(qGreen(c));
+            p[2] = static_cast<std::uint8_t>(qRed(c));
+        }
+    }
+}
+
+class Screen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        settings = std::make_unique<TOvSettings>(std::string());
+        settings->files.firstLaunch = false;
+        window = std::make_unique<TFMain>(*settings);
+        window->move(0, 0);
+        window->show();
+        Wait(300);
+        window->source.statusProg = 0;
+        // Client area 640 x 480.
+        for (int i = 0; i < 3; ++i) {
+            const QSize zone = window->zoneImage->size();
+            window->resize(window->width() + 640 - zone.width(), window->height() + 480 - zone.height());
+            Wait(100);
+        }
+        ASSERT_EQ(window->zoneImage->size(), QSize(640, 480));
+        PaintQuadrants(window->frame.displayBitmap);
+    }
+
+    // The client area as the X server shows it.
+    QImage Grab() {
+        Wait(200);
+        const QString file = dir.filePath(QStringLiteral("root.ppm"));
+        const int rc = QProcess::execute(QStringLiteral("import"),
+                                         {QStringLiteral("-window"), QStringLiteral("root"), file});
+        EXPECT_EQ(rc, 0);
+        QImage root(file);
+        const QPoint origin = window->zoneImage->mapToGlobal(QPoint(0, 0));
+        return root.copy(QRect(origin, window->zoneImage->size()));
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<TOvSettings> settings;
+    std::unique_ptr<TFMain> window;
+};
+
+struct Sample {
+    int x, y;
+    QRgb colour;
+};
+
+void ExpectColours(const QImage& shot, const std::initializer_list<Sample>& samples) {
+    ASSERT_FALSE(shot.isNull());
+    for (const Sample& s : samples) {
+        SCOPED_TRACE(testing::Message() << "at " << s.x << "," << s.y);
+        EXPECT_EQ(shot.pixel(s.x, s.y) & 0xFFFFFF, s.colour & 0xFFFFFF);
+    }
+}
+
+}  // namespace
+
+TEST_F(Screen, QuadrantsAtZoomOneAreTheRightWayUpInTheirColours) {
+    window->fAfficherImage();
+    ExpectColours(Grab(), {{20, 20, kTopLeft}, {620, 20, kTopRight}, {20, 460, kBottomLeft}, {620, 460, kBottomRight},
+                           {300, 220, kTopLeft}, {340, 260, kBottomRight}});
+}
+
+TEST_F(Screen, ZoomTwoShowsTheMiddleAndFollowsTheCentre) {
+    window->view.zoom = 2.0f;
+    window->fAfficherImage();
+    // The middle of the frame: the four quadrants meet at the client's centre.
+    ExpectColours(Grab(), {{20, 20, kTopLeft}, {620, 20, kTopRight}, {20, 460, kBottomLeft}, {620, 460, kBottomRight},
+                           {300, 220, kTopLeft}, {340, 260, kBottomRight}});
+    // Centred in the top-left quadrant (rows count from the bottom, so high y is the top).
+    window->view.roiCentreX = 180;
+    window->view.roiCentreY = 432;
+    window->fAfficherImage();
+    ExpectColours(Grab(), {{5, 5, kTopLeft}, {635, 5, kTopLeft}, {5, 475, kTopLeft}, {635, 475, kTopLeft}});
+}
+
+TEST_F(Screen, UnscaledCopyPutsTheFrameTopLeftOverBlackStrips) {
+    for (int i = 0; i < 3; ++i) {
+        const QSize zone = window->zoneImage->size();
+        window->resize(window->width() + 760 - zone.width(), window->height() + 600 - zone.height());
+        Wait(100);
+    }
+    ASSERT_EQ(window->zoneImage->size(), QSize(760, 600));
+    window->fAfficherImage();
+    ExpectColours(Grab(), {{0, 0, kTopLeft}, {719, 0, kTopRight}, {0, 575, kBottomLeft}, {719, 575, kBottomRight},
+                           {720, 10, qRgb(0, 0, 0)}, {10, 576, qRgb(0, 0, 0)}, {759, 599, qRgb(0, 0, 0)}});
+}
+
+TEST_F(Screen, QuarterTurnClockwiseBringsTheBottomLeftToTheTopLeft) {
+    window->view.rotation = 1;
+    window->fAfficherImageTournee();
+    ExpectColours(Grab(), {{200, 20, kBottomLeft}, {440, 20, kTopLeft}, {200, 460, kBottomRight}, {440, 460, kTopRight}});
+}
+
+// The application lives in main so that it is gone before the process's exit handlers run.
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fprintf(stderr, "run under xvfb-run\n");
+        return 1;
+    }
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

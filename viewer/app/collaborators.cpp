@@ -1,0 +1,24 @@
+#include "viewer/app/collaborators.h"
+
+#include "platform/clock/PerformanceCounter.h"
+#include "viewer/mainwindow/TFMain.h"
+#include "viewer/windows/TFAfficheur.h"
+
+#include <QStatusBar>
+
+MainWindowCollaborators createCollaborators(const ProgramOptions& /*options: the command server's*/) {
+    MainWindowCollaborators c;
+    c.network = emptyNetworkClient();
+    c.capture = emptyCaptureDevice();
+    c.pluginHost = emptyPluginHost();
+    c.commandServer = emptyCommandServer();
+    c.statistics = emptyStatisticsWindow();
+    c.navigator = emptyNavigator();
+    return c;
+}
+
+std::unique_ptr<TFMain> createMainWindow(TOvSettings& settings, const ProgramOptions& options) {
+    auto main = std::make_unique<TFMain>(settings, systemCounter(), createCollaborators(options));
+    main->setLabel(std::make_unique<TFAfficheur>(main.get(), main->StatusBar1));
+    return main;
+}

@@ -1,0 +1,19 @@
+// The one place where the main window and its collaborators are made. Each part that comes
+// into the program replaces its empty implementation here.
+#pragma once
+
+#include "viewer/app/command_line.h"
+#include "viewer/mainwindow/collaborators.h"
+
+#include <memory>
+
+class TFMain;
+class TOvSettings;
+
+// The network client, capture object, plug-in host, command server, statistics window and
+// navigator, in the order the program makes them.
+MainWindowCollaborators createCollaborators(const ProgramOptions& options);
+
+// The main window with its collaborators, then its on-screen label (a child of the window,
+// placed above its status bar).
+std::unique_ptr<TFMain> createMainWindow(TOvSettings& settings, const ProgramOptions& options);

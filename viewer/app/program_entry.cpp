@@ -1,0 +1,70 @@
+#include "viewer/app/program_entry.h"
+
+#include "platform/mutex/named_mutex.h"
+#include "platform/qt/application.h"
+#include "platform/qt/message_box.h"
+#include "viewer/app/TFSplash.h"
+#include "viewer/app/collaborators.h"
+#include "viewer/mainwindow/TFMain.h"
+#include "viewer/settings/OvSettings.h"
+
+#include <QLabel>
+#include <QStatusBar>
+#include <QThread>
+
+#include <exception>
+
+int TerminerProgramme(std::unique_ptr<TFMain>& main, std::unique_ptr<TOvSettings>& settings,
+                      platform::NamedMutex& mutex) {
+    int exitCode = 0;
+    if (main) {
+        // The network client goes first, with its player; a stand-in that does nothing takes its place.
+        main->collaborators().network = emptyNetworkClient();
+        main->FormDestroy();
+        exitCode = main->exitCode;
+        main.reset();
+    }
+    settings.reset();
+    // Released only now: a new instance cannot start while this one still writes "Ovelio.ini".
+    mutex.Release();
+    return exitCode;
+}
+
+int OvelioMain(int argc, char** argv) {
+    ProgramOptions options;
+    try {
+        if (ReadCommandLine(JoinArguments(argc, argv), options, FileExists) == CommandLineOutcome::Help) return 0;
+    } catch (...) {
+        return -1;
+    }
+
+    platform::NamedMutex mutex("Ovelio");
+    if (mutex.Create() == platform::NamedMutex::Result::AlreadyExisted && !options.secondInstance) return 0;
+
+    platform::Application app(argc, argv);
+    // The application title; not a display name, which the toolkit would append to captions.
+    QCoreApplication::setApplicationName(QStringLiteral("Ovelio"));
+
+    std::unique_ptr<TOvSettings> settings;
+    std::unique_ptr<TFMain> main;
+    std::unique_ptr<TFSplash> splash;
+    try {
+        splash = std::make_unique<TFSplash>();
+        splash->lblVersion->setText(QStringLiteral("version réseau 4.6.0"));
+        splash->lblVersion->adjustSize();
+        splash->repaint();
+        QCoreApplication::processEvents();
+        QThread::msleep(1000);
+
+        settings = std::make_unique<TOvSettings>();
+        main = createMainWindow(*settings, options);
+        splash.reset();
+
+        QApplication::exec();
+    } catch (const std::exception& error) {
+        splash.reset();
+        platform::ShowException(QString::fromLocal8Bit(error.what()));
+        platform::ShowMessage(QStringLiteral("Error at the program launch"));
+    }
+    return TerminerProgramme(main, settings, mutex);
+}

@@ -1,3 +1,0 @@
-#include "viewer/startup/ProgramEntry.h"
-
-int main(int argc, char** argv) { return OvelioMain(argc, argv); }

@@ -1,0 +1,59 @@
+#include "viewer/mainwindow/TFMain.h"
+
+#include "platform/clock/PerformanceCounter.h"
+#include "platform/qt/message_box.h"
+
+#include <QLabel>
+#include <QStatusBar>
+
+TFMain::TFMain(TOvSettings& ovSettings, QWidget* parent) : TFMain(ovSettings, systemCounter(), parent) {}
+
+TFMain::TFMain(TOvSettings& ovSettings, const PerformanceCounter& counter, QWidget* parent)
+    : TFMain(ovSettings, counter, emptyCollaborators(), parent) {}
+
+TFMain::TFMain(TOvSettings& ovSettings, const PerformanceCounter& counter, MainWindowCollaborators parts,
+               QWidget* parent)
+    : QMainWindow(parent)
+    , settings(ovSettings)
+    , chrono(counter)
+    , frequencemetre(counter)
+    , collaborators_(std::move(parts)) {
+    // A part left out takes its empty implementation.
+    MainWindowCollaborators empty = emptyCollaborators();
+    if (!collaborators_.network) collaborators_.network = std::move(empty.network);
+    if (!collaborators_.capture) collaborators_.capture = std::move(empty.capture);
+    if (!collaborators_.pluginHost) collaborators_.pluginHost = std::move(empty.pluginHost);
+    if (!collaborators_.commandServer) collaborators_.commandServer = std::move(empty.commandServer);
+    if (!collaborators_.statistics) collaborators_.statistics = std::move(empty.statistics);
+    if (!collaborators_.navigator) collaborators_.navigator = std::move(empty.navigator);
+    if (!collaborators_.label) collaborators_.label = std::move(empty.label);
+
+    setWindowTitle(QStringLiteral("Ovelio"));
+    savedCaption = windowTitle();
+    menus = buildMainMenu(*this);
+
+    StatusBar1 = new QStatusBar(this);
+    const int panelWidths[4] = {200, 200, 100, 100};
+    for (int i = 0; i < 4; ++i) {
+        statusPanels[static_cast<std::size_t>(i)] = new QLabel(StatusBar1);
+        statusPanels[static_cast<std::size_t>(i)]->setFixedWidth(panelWidths[i]);
+        StatusBar1->addWidget(statusPanels[static_cast<std::size_t>(i)]);
+    }
+    setStatusBar(StatusBar1);
+    StatusBar1->setEnabled(false);
+    StatusBar1->hide();
+
+    fPreparerAffichage();
+    fRestaurerReglages();
+    fConstruireTable();
+    fImageParDefaut();
+    fTerminerConstruction();
+}
+
+TFMain::~TFMain() = default;
+
+void TFMain::setLabel(std::unique_ptr<OnScreenLabel> label) {
+    collaborators_.label = label ? std::move(label) : emptyOnScreenLabel();
+}
+
+void TFMain::fAfficherErreur(const QString& text) { platform::ShowMessage(text); }

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/profile/private_profile.h"
-#include "viewer/settings/OvRegionalFormat.h"
+#include "viewer/settings/regional_format.h"
 
 namespace {
 

@@ -1,3 +1,4 @@
+#include "include/ov/frame.h"
 #include "viewer/measure/JHisto.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ struct Frame {
 template <class F>
 Frame makeFrame(int width, int height, F value)
 {
-    Frame f{width, height, ((std::int64_t{width} * 24 + 31) >> 5) << 2, {}};
+    Frame f{width, height, ov::frameRowStep(width), {}};
     f.bytes.assign(static_cast<std::size_t>(f.step * height), 255);
     std::int64_t n = 0;
     for (int y = 0; y < height; ++y)

@@ -1,3 +1,4 @@
+#include "include/ov/frame.h"
 #include "viewer/pipeline/rendu.h"
 
 #include <gtest/gtest.h>
@@ -205,7 +206,7 @@ TEST(Rendering, MatchTheirDefinitionAtEvenAndOddWidths)
     const auto t = table(-15, 1.7f, 0);
     for (int width : {1, 2, 3, 4, 5, 8, 37, 64}) {
         const int height = 3;
-        const std::int64_t step = ((std::int64_t{width} * 24 + 31) >> 5) << 2;
+        const std::int64_t step = ov::frameRowStep(width);
         std::vector<std::uint8_t> source(static_cast<std::size_t>(step * height));
         unsigned seed = static_cast<unsigned>(width);
         for (auto& b : source)

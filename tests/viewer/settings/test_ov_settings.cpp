@@ -8,7 +8,7 @@
 
 #include "tests/platform/profile/temp_folder.h"
 #include "platform/profile/private_profile.h"
-#include "viewer/settings/OvRegionalFormat.h"
+#include "viewer/settings/regional_format.h"
 #include "viewer/settings/OvSettings.h"
 
 namespace {

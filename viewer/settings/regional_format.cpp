@@ -1,4 +1,4 @@
-#include "viewer/settings/OvRegionalFormat.h"
+#include "viewer/settings/regional_format.h"
 
 #include <charconv>
 #include <langinfo.h>

@@ -19,7 +19,6 @@ namespace {
 const std::string kOk = "ok";
 const std::string kFail = "fail";
 
-
 // ---------------------------------------------------------------- Informational, on this thread
 
 std::string Echo(const RemoteContext& context, const RemoteRequest&) {

@@ -46,7 +46,7 @@ public:
     RemoteServer(const RemoteServer&) = delete;
     RemoteServer& operator=(const RemoteServer&) = delete;
 
-    // Starts the remote-command thread; false when it cannot be created.
+    // Starts the remote-command thread, once; false when it cannot be created.
     bool start();
     // Main thread: no more hand-overs, the thread ends, socket and context are closed.
     void stop();

@@ -1,0 +1,91 @@
+// The hand-over to the main thread under load, and its closing while callers wait.
+#include "tests/support/test_application.h"
+#include "viewer/remote/MainThreadCall.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QThread>
+
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(MainThreadCall, EveryCallRunsOnTheMainThreadAndReturnsItsOwnReply) {
+    ovtest::TestApplication();
+    MainThreadCall handOver;
+    constexpr int kThreads = 4;
+    constexpr int kCalls = 300;
+    int counter = 0;  // main thread only
+    std::atomic<int> wrong = 0;
+    std::atomic<int> finished = 0;
+    std::vector<std::thread> callers;
+    for (int t = 0; t < kThreads; ++t) {
+        callers.emplace_back([&, t] {
+            for (int i = 0; i < kCalls; ++i) {
+                const std::string expected = std::to_string(t) + ":" + std::to_string(i);
+                const auto reply = handOver.call([&, expected] {
+                    if (QThread::currentThread() != QCoreApplication::instance()->thread()) ++wrong;
+                    ++counter;
+                    return expected;
+                });
+                if (reply != expected) ++wrong;
+            }
+            ++finished;
+        });
+    }
+    while (finished < kThreads) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    for (auto& caller : callers) caller.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(counter, kThreads * kCalls);
+}
+
+TEST(MainThreadCall, ClosingReleasesTheCallersAndDropsWhatIsQueued) {
+    ovtest::TestApplication();
+    MainThreadCall handOver;
+    constexpr int kThreads = 4;
+    int ran = 0;                    // main thread only
+    std::atomic<int> answered = 0;  // calls that got their reply
+    std::atomic<int> refused = 0;   // calls that got nothing
+    std::atomic<int> finished = 0;
+    std::vector<std::thread> callers;
+    for (int t = 0; t < kThreads; ++t) {
+        callers.emplace_back([&] {
+            for (;;) {
+                if (handOver.call([&] { ++ran; return std::string("ok"); })) {
+                    ++answered;
+                } else {
+                    ++refused;
+                    break;
+                }
+            }
+            ++finished;
+        });
+    }
+    const auto until = std::chrono::steady_clock::now() + 200ms;
+    while (std::chrono::steady_clock::now() < until) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    // The main thread stops serving with calls queued, then closes: every caller comes back.
+    std::this_thread::sleep_for(50ms);
+    handOver.close();
+    for (auto& caller : callers) caller.join();
+    EXPECT_EQ(finished, kThreads);
+    EXPECT_EQ(refused, kThreads);
+    EXPECT_GT(answered, 0);
+    // What was queued when it closed never runs.
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, answered);
+    // And no caller waits after closing.
+    std::optional<std::string> late = "not called";
+    std::thread([&] { late = handOver.call([] { return std::string("late"); }); }).join();
+    EXPECT_EQ(late, std::nullopt);
+}
+
+}  // namespace

@@ -1,0 +1,423 @@
+// The remote-command server end to end: a REQ client on 127.0.0.1 against the server and a
+// fake viewer living in the Qt main thread (offscreen platform).
+#include "tests/support/test_application.h"
+#include "platform/qt/app_messages.h"
+#include "viewer/remote/HostAddress.h"
+#include "viewer/remote/RemoteServer.h"
+#include "viewer/remote/RemoteTarget.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QString>
+#include <QThread>
+#include <QWidget>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <zmq.hpp>
+
+// fontconfig, under the toolkit, keeps a cache it never frees; that is not ours to report.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+
+// The viewer as the commands see it: every call logged, on the thread it came on.
+class FakeViewer : public QWidget, public RemoteTarget {
+public:
+    FakeViewer() {
+        setFocusPolicy(Qt::StrongFocus);
+        auto* save = new QAction(this);
+        save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+        connect(save, &QAction::triggered, this, [this] { log.push_back("shortcut save"); });
+        addAction(save);
+    }
+
+    std::vector<std::string> log;
+    std::vector<std::pair<int, Qt::KeyboardModifiers>> keys;
+    RemoteStatus status{3, 2, 0, 0, 4};
+    float zoom = 1.0f;
+    bool offMainThread = false;
+
+    RemoteStatus remoteStatus() override { note("status"); return status; }
+    void remoteQuit() override { note("quit"); }
+    void remoteDisplay(const QString& path) override { note("display " + path.toStdString()); }
+    void remotePause() override { note("pause"); }
+    void remoteSave() override { note("save"); }
+    void remoteReinit() override { note("reinit"); }
+    void remoteMessage(const QString& text) override { note("message [" + text.toStdString() + "]"); }
+    void remoteArrowKey(int virtualKey) override { note("arrow " + std::to_string(virtualKey)); }
+    void remoteSetZoom(float value) override {
+        note("zoom");
+        zoom = value;
+    }
+    QWidget* remoteKeyboardWindow() override { return this; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        keys.emplace_back(event->key(), event->modifiers());
+        log.push_back("key " + std::to_string(event->key()));
+    }
+
+private:
+    void note(std::string entry) {
+        if (QThread::currentThread() != QCoreApplication::instance()->thread()) offMainThread = true;
+        log.push_back(std::move(entry));
+    }
+};
+
+// A TCP port of 127.0.0.1 that nobody listens on now.
+int FreePort() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = 0;
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return 0;
+    socklen_t length = sizeof address;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    ::close(fd);
+    return ntohs(address.sin_port);
+}
+
+// Lets the main thread's events run while waiting for done.
+void PumpUntil(const std::atomic<bool>& done) {
+    while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+class RemoteServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ovtest::TestApplication();
+        viewer = std::make_unique<FakeViewer>();
+        viewer->show();
+        port = std::to_string(FreePort());
+        options.listen = true;
+        options.port = port;
+        options.interfaceAddress = "127.0.0.1";
+        options.programName = "OvelioTest";
+        options.version = "9.8.7";
+        options.decimalSeparator = ".";
+        options.keysDelay = 20ms;
+    }
+
+    void TearDown() override {
+        server.reset();
+        // Message boxes of "sendkeys" go with their parent.
+        viewer.reset();
+        QCoreApplication::processEvents();
+    }
+
+    void startServer() {
+        server = std::make_unique<RemoteServer>(*viewer, options);
+        ASSERT_TRUE(server->start());
+    }
+
+    // Sends one request of one or more parts from a client thread and waits for the reply,
+    // letting the main thread work meanwhile; nothing when no reply came within timeout.
+    std::optional<std::string> askParts(const std::vector<std::string>& parts, std::chrono::milliseconds timeout = 5s,
+                                        bool pump = true) {
+        std::optional<std::string> reply;
+        std::atomic<bool> done = false;
+        std::thread client([&] {
+            zmq::socket_t socket(clientContext, zmq::socket_type::req);
+            socket.set(zmq::sockopt::linger, 0);
+            socket.set(zmq::sockopt::rcvtimeo, static_cast<int>(timeout.count()));
+            socket.connect("tcp://127.0.0.1:" + port);
+            for (std::size_t i = 0; i < parts.size(); ++i) {
+                const auto more = i + 1 < parts.size() ? zmq::send_flags::sndmore : zmq::send_flags::none;
+                socket.send(zmq::buffer(parts[i]), more);
+            }
+            zmq::message_t message;
+            if (socket.recv(message, zmq::recv_flags::none)) reply = message.to_string();
+            done = true;
+        });
+        if (pump) PumpUntil(done);
+        client.join();
+        return reply;
+    }
+
+    std::optional<std::string> ask(const std::string& request, std::chrono::milliseconds timeout = 5s) {
+        return askParts({request}, timeout);
+    }
+
+    zmq::context_t clientContext;
+    std::unique_ptr<FakeViewer> viewer;
+    std::unique_ptr<RemoteServer> server;
+    RemoteOptions options;
+    std::string port;
+};
+
+TEST_F(RemoteServerTest, InformationalCommandsAnswerOnTheirOwn) {
+    startServer();
+    const std::string host = LocalHostName().value_or("unknown");
+    const std::string address = FirstIPv4Address(host).value_or("0.0.0.0");
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"echo", "Ovelio " + address + ":" + port},
+        {"name", "OvelioTest"},
+        {"version", "9.8.7"},
+        {"who", host},
+        {"usage", "echo, name, version, who, usage, help, quit, status, perfs, stats, reinit, sendkeys, ..."},
+        {"help", "see api.html"},
+        {"perfs", "not implemented"},
+        {"stats", "not implemented"},
+        {" \t help \r\n", "see api.html"},
+        {"help me", "see api.html"},
+        {"Echo", "unknown command"},
+        {"ECHO", "unknown command"},
+        {"right", "unknown command"},
+        {"", "unknown command"},
+        {" \t\r\n", "unknown command"},
+        {"\0echo"s, "unknown command"},
+        {"echo\0junk"s, "Ovelio " + address + ":" + port},
+        {"help\tme", "unknown command"},
+    };
+    for (const auto& [request, reply] : cases) EXPECT_EQ(ask(request), reply) << "request \"" << request << "\"";
+    EXPECT_TRUE(viewer->log.empty());
+}
+
+TEST_F(RemoteServerTest, ViewerCommandsRunOnTheMainThread) {
+    startServer();
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"quit", "quit"},
+        {"pause", "pause"},
+        {"save", "save"},
+        {"reinit", "reinit"},
+        {"left", "arrow " + std::to_string(platform::kVkLeft)},
+        {"up", "arrow " + std::to_string(platform::kVkUp)},
+        {"down", "arrow " + std::to_string(platform::kVkDown)},
+        {"display /tmp/my photos/a b.jpg", "display /tmp/my photos/a b.jpg"},
+        {"display   /tmp/x.jpg  ", "display /tmp/x.jpg"},
+        {"aff hello", "message [hello ]"},
+        {"aff", "message [ ]"},
+        {"aff a  b   c", "message [a b   c]"},
+        {"aff \xc3\xa9t\xc3\xa9", "message [\xc3\xa9t\xc3\xa9 ]"},
+    };
+    for (const auto& [request, entry] : cases) {
+        viewer->log.clear();
+        EXPECT_EQ(ask(request), "ok") << "request \"" << request << "\"";
+        EXPECT_EQ(viewer->log, std::vector<std::string>{entry}) << "request \"" << request << "\"";
+    }
+    EXPECT_FALSE(viewer->offMainThread);
+}
+
+TEST_F(RemoteServerTest, StatusHasFiveLines) {
+    startServer();
+    EXPECT_EQ(ask("status"), "modeSource 3\nstatusSource 2\nstatusProg 0\nmodeParam 0\niScenario 4\n");
+    viewer->status = RemoteStatus{1, 1, 3, 5, 7};
+    EXPECT_EQ(ask("status"), "modeSource 1\nstatusSource 1\nstatusProg 3\nmodeParam 5\niScenario 7\n");
+    EXPECT_FALSE(viewer->offMainThread);
+}
+
+TEST_F(RemoteServerTest, ZoomIsClampedAndRefusesWhatIsNotANumber) {
+    startServer();
+    const std::vector<std::pair<std::string, float>> set{
+        {"zoom 2", 2.0f}, {"  zoom   3  ", 3.0f}, {"zoom 0", 1.0f}, {"zoom 2.5 extra", 2.5f},
+        {"zoom -3", 1.0f}, {"zoom 20", 8.0f}, {"zoom 1e300", 8.0f}, {"zoom 8", 8.0f}, {"zoom 1.5", 1.5f},
+    };
+    for (const auto& [request, zoom] : set) {
+        viewer->zoom = 4.0f;
+        EXPECT_EQ(ask(request), "ok") << request;
+        EXPECT_EQ(viewer->zoom, zoom) << request;
+    }
+    viewer->log.clear();
+    for (const std::string request : {"zoom", "zoom nan", "zoom NaN", "zoom inf", "zoom -infinity", "zoom 2x",
+                                      "zoom 1,5", "zoom 0x10", "zoom 1e999", "zoom ,", "zoom\t2", "Zoom 2"}) {
+        const std::string expected = request == "Zoom 2" || request == "zoom\t2" ? "unknown command" : "fail";
+        EXPECT_EQ(ask(request), expected) << request;
+    }
+    EXPECT_TRUE(viewer->log.empty());
+    EXPECT_EQ(viewer->zoom, 1.5f);
+}
+
+TEST_F(RemoteServerTest, ZoomReadsTheUsersDecimalSeparator) {
+    options.decimalSeparator = ",";
+    startServer();
+    EXPECT_EQ(ask("zoom 1.5"), "fail");
+    EXPECT_EQ(viewer->zoom, 1.0f);
+    EXPECT_EQ(ask("zoom 1,5"), "ok");
+    EXPECT_EQ(viewer->zoom, 1.5f);
+}
+
+TEST(ZoomArgument, NumberFormatAndBounds) {
+    struct Case {
+        const char* text;
+        const char* separator;
+        std::optional<float> zoom;
+    };
+    const Case cases[] = {
+        {"2", ".", 2.0f},       {"1.5", ".", 1.5f},   {"1,5", ",", 1.5f},    {"1.5", ",", std::nullopt},
+        {"1,5", ".", std::nullopt}, {"+3", ".", 3.0f}, {"0.999", ".", 1.0f}, {"8.001", ".", 8.0f},
+        {"-0", ".", 1.0f},      {"", ".", std::nullopt}, {"nan", ".", std::nullopt}, {"inf", ".", std::nullopt},
+        {"1e400", ".", std::nullopt}, {"2 ", ".", std::nullopt}, {"2a", ".", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ZoomArgument(c.text, c.separator), c.zoom) << c.text << " with " << c.separator;
+}
+
+TEST_F(RemoteServerTest, MultipartRequestIsReadWholeAndAnsweredOnce) {
+    startServer();
+    EXPECT_EQ(askParts({"zoom", " 3"}), "ok");
+    EXPECT_EQ(viewer->zoom, 3.0f);
+    EXPECT_EQ(askParts({"aff hel", "lo", " world"}), "ok");
+    EXPECT_EQ(viewer->log.back(), "message [hello world]");
+    EXPECT_EQ(askParts({"name", "\0"s, "junk"}), "OvelioTest");
+    // Nothing of those parts is left over to be taken for a request.
+    EXPECT_EQ(ask("version"), "9.8.7");
+}
+
+TEST_F(RemoteServerTest, RequestSizeIsBounded) {
+    startServer();
+    const auto limit = static_cast<std::size_t>(RemoteServer::kMaxRequestBytes);
+    // At the limit: answered.
+    std::string request = "aff " + std::string(limit - 4, 'x');
+    EXPECT_EQ(ask(request), "ok");
+    // One byte over in one part: the socket drops the peer before the request is read.
+    viewer->log.clear();
+    EXPECT_EQ(ask(request + "x", 1500ms), std::nullopt);
+    // Parts that are each within the limit but not together: read and refused.
+    EXPECT_EQ(askParts({"aff " + std::string(limit / 2, 'x'), std::string(limit / 2, 'y')}), "fail");
+    EXPECT_TRUE(viewer->log.empty());
+    // The server goes on serving.
+    EXPECT_EQ(ask("name"), "OvelioTest");
+}
+
+TEST_F(RemoteServerTest, SendKeysPostsKeysToTheFocusedWindow) {
+    startServer();
+    EXPECT_EQ(ask("sendkeys {F7}+(ab)~"), "ok");
+    // The posted keys arrive through the main thread's event loop.
+    for (int i = 0; i < 50 && viewer->keys.size() < 4; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const std::vector<std::pair<int, Qt::KeyboardModifiers>> expected{
+        {Qt::Key_F7, Qt::NoModifier}, {Qt::Key_A, Qt::ShiftModifier}, {Qt::Key_B, Qt::ShiftModifier},
+        {Qt::Key_Return, Qt::NoModifier}};
+    EXPECT_EQ(viewer->keys, expected);
+
+    // A command after the keys sees what they did: they are handled before its hand-over.
+    viewer->log.clear();
+    std::atomic<bool> done = false;
+    std::thread client([&] {
+        EXPECT_EQ(askParts({"sendkeys {LEFT 2}"}, 5s, false), "ok");
+        EXPECT_EQ(askParts({"status"}, 5s, false).has_value(), true);
+        done = true;
+    });
+    PumpUntil(done);
+    client.join();
+    const std::string left = "key " + std::to_string(Qt::Key_Left);
+    EXPECT_EQ(viewer->log, (std::vector<std::string>{left, left, "status"}));
+}
+
+TEST_F(RemoteServerTest, SendKeysReachesTheMenuShortCuts) {
+    startServer();
+    viewer->activateWindow();
+    EXPECT_EQ(ask("sendkeys ^s"), "ok");
+    for (int i = 0; i < 50 && viewer->log.empty(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_EQ(viewer->log, std::vector<std::string>{"shortcut save"});
+}
+
+std::vector<QString> SendKeysBoxes() {
+    std::vector<QString> texts;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        const auto* box = qobject_cast<QMessageBox*>(widget);
+        if (box != nullptr && box->isVisible() && box->windowTitle() == QStringLiteral("SendKeys")) texts.push_back(box->text());
+    }
+    return texts;
+}
+
+TEST_F(RemoteServerTest, SendKeysSyntaxErrorsShowMessageBoxesAndStillAnswerOk) {
+    startServer();
+    EXPECT_EQ(ask(std::string("sendkeys a\xe2\x82\xac{BOGUS}b{LEFT")), "ok");
+    QCoreApplication::processEvents();
+    auto boxes = SendKeysBoxes();
+    std::sort(boxes.begin(), boxes.end());
+    EXPECT_EQ(boxes, (std::vector<QString>{"Invalid Key Name", "Invalid KeyName", "No Close"}));
+    for (int i = 0; i < 50 && viewer->keys.size() < 2; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    const std::vector<std::pair<int, Qt::KeyboardModifiers>> expected{{Qt::Key_A, Qt::NoModifier},
+                                                                       {Qt::Key_B, Qt::NoModifier}};
+    EXPECT_EQ(viewer->keys, expected);
+}
+
+TEST_F(RemoteServerTest, ShutdownWhileARequestWaitsForTheMainThread) {
+    startServer();
+    ASSERT_EQ(ask("name"), "OvelioTest");
+    std::optional<std::string> reply;
+    std::atomic<bool> done = false;
+    // The main thread does not run its events: the hand-over of "save" stays queued.
+    std::thread client([&] {
+        reply = askParts({"save"}, 5s, false);
+        done = true;
+    });
+    std::this_thread::sleep_for(300ms);
+    EXPECT_FALSE(done);
+    // Stopped from a helper thread so that a deadlock fails the test instead of hanging it.
+    auto stopping = std::async(std::launch::async, [&] { server->stop(); });
+    const bool stopped = stopping.wait_for(3s) == std::future_status::ready;
+    EXPECT_TRUE(stopped) << "stop() waits for the main thread";
+    while (stopping.wait_for(10ms) != std::future_status::ready) QCoreApplication::processEvents();
+    client.join();
+    // The client got its answer: the command could not run.
+    EXPECT_EQ(reply, "fail");
+    // The queued hand-over never runs afterwards.
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    EXPECT_TRUE(viewer->log.empty());
+    server.reset();
+}
+
+TEST_F(RemoteServerTest, NoServerUnlessAsked) {
+    options.listen = false;
+    startServer();
+    EXPECT_EQ(server->waitForListen(5s), RemoteServer::ListenState::NotAsked);
+    EXPECT_EQ(ask("name", 500ms), std::nullopt);
+}
+
+TEST_F(RemoteServerTest, APortInUseLeavesTheServerSilentWithOneLineOnStderr) {
+    // Another server holds the port.
+    zmq::socket_t holder(clientContext, zmq::socket_type::rep);
+    holder.set(zmq::sockopt::linger, 0);
+    holder.bind("tcp://127.0.0.1:" + port);
+    testing::internal::CaptureStderr();
+    startServer();
+    const auto state = server->waitForListen(5s);
+    const std::string output = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(state, RemoteServer::ListenState::Failed);
+    EXPECT_EQ(output, "Remote commands: cannot listen on tcp://127.0.0.1:" + port + ": Address already in use\n");
+}
+
+TEST_F(RemoteServerTest, APortTextThatIsNoPortIsNotBound) {
+    for (const std::string text : {"0", "65536", "-5", "abc", ""}) {
+        options.port = text;
+        testing::internal::CaptureStderr();
+        startServer();
+        const auto state = server->waitForListen(5s);
+        const std::string output = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(state, RemoteServer::ListenState::Failed) << text;
+        EXPECT_EQ(output, "Remote commands: cannot listen on tcp://127.0.0.1:" + text + ": not a port number\n");
+        server.reset();
+    }
+}
+
+TEST(RemoteServerEndpoint, EveryInterfaceByDefault) {
+    RemoteOptions options;
+    options.port = "6000";
+    EXPECT_EQ(RemoteServer::Endpoint(options), "tcp://*:6000");
+}
+
+}  // namespace

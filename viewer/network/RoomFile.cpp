@@ -170,13 +170,15 @@ bool WriteRoomFileBytes(const std::string& path, std::string_view bytes) {
 }
 
 bool RoomNameAllowed(std::string_view name) {
-    return !name.empty() && name.find('/') == std::string_view::npos && name.front() != '.';
+    // A zero byte would end the path early, naming another file.
+    return !name.empty() && name.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos &&
+           name.front() != '.';
 }
 
 bool RoomTextAllowed(std::string_view text) {
     if (text.size() > kNetworkTextUsable) return false;
     for (const char c : text) {
-        if (IsBlank(c)) return false;
+        if (IsBlank(c) || c == '\0') return false;
     }
     return true;
 }

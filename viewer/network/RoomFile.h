@@ -36,9 +36,9 @@ std::optional<std::string> ReadRoomFileBytes(const std::string& path);
 // Creates or truncates the file and writes `bytes`; false when it cannot be written.
 bool WriteRoomFileBytes(const std::string& path, std::string_view bytes);
 
-// A room name the dialog may save under: not empty, no "/", not beginning with "." (which
-// would write outside the room folder or a hidden file).
+// A room name the dialog may save under: not empty, no "/" or zero byte, not beginning with "."
+// (which would write outside the room folder, another file or a hidden file).
 bool RoomNameAllowed(std::string_view name);
-// An alias or address that reads back as itself: no white space, at most kNetworkTextUsable
-// bytes. An empty text is allowed (its row is not written).
+// An alias or address that reads back as itself: no white space or zero byte, at most
+// kNetworkTextUsable bytes. An empty text is allowed (its row is not written).
 bool RoomTextAllowed(std::string_view text);

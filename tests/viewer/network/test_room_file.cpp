@@ -128,6 +128,7 @@ TEST(RoomFile, NamesAndTextsTheDialogMaySave) {
         {std::string(31, 'a'), true, true},
         {std::string(32, 'a'), true, false},
         {"salle-\xC3\xA9t\xC3\xA9", true, true},
+        {std::string("ab\0cd", 5), false, false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(RoomNameAllowed(c.text), c.name) << c.text;

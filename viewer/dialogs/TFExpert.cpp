@@ -1,5 +1,6 @@
 #include "viewer/dialogs/TFExpert.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QFileDialog>
@@ -9,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -17,7 +19,6 @@
 #include <system_error>
 #include <utility>
 
-#include "platform/qt/message_box.h"
 #include "viewer/dialogs/TRadioGroup.h"
 #include "viewer/network/RoomFile.h"
 
@@ -353,7 +354,11 @@ bool TFExpert::CheckCameraTexts() {
     return true;
 }
 
-void TFExpert::fMessage(const QString& text) { platform::ShowMessage(text); }
+void TFExpert::fMessage(const QString& text) {
+    // Owned by the dialog, so that it shows above a dialog that stays on top.
+    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok, this);
+    box.exec();
+}
 
 QString TFExpert::fChoisirFichierSalle(const QString& folder) {
     QFileDialog dialog(this);

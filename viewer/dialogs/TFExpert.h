@@ -61,7 +61,7 @@ public:
     int WriteConfigFile(const std::string& path);
 
 protected:
-    // A message to the user; a modal message box.
+    // A message to the user: a modal message box over the dialog.
     virtual void fMessage(const QString& text);
     // The open dialog of "...": the chosen file's path, or empty.
     virtual QString fChoisirFichierSalle(const QString& folder);

@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTabWidget>
 #include <QTimer>
 #include <QWidget>
@@ -33,8 +34,10 @@ void WhenShown(std::function<void(TFExpert&)> act) {
         auto* dialog = qobject_cast<TFExpert*>(QApplication::activeModalWidget());
         if (dialog == nullptr) return;
         poll->stop();
-        poll->deleteLater();
         act(*dialog);
+        // Only now: a nested event loop in `act` could otherwise delete the timer, and this
+        // function with it, while it runs.
+        poll->deleteLater();
         QTimer::singleShot(5000, dialog, [dialog] {
             ADD_FAILURE() << "the dialog stayed open";
             dialog->reject();
@@ -187,6 +190,37 @@ TEST_F(ShowExpertTest, SaveKeepsTheDialogOpenAndTheSettingsUntilOk) {
     EXPECT_TRUE(settings->expert.soundFeedback);
     EXPECT_EQ(settings->expert.frameFrequency, 25);
     EXPECT_EQ(posted, 3);
+}
+
+TEST_F(ShowExpertTest, TheConversionMessageShowsOverTheDialogWhichStaysOpen) {
+    QString message;
+    bool ownedByTheDialog = false;
+    bool openAfterOk = false;
+    WhenShown([&](TFExpert& d) {
+        ChangeControls(d);
+        Control<QLineEdit>(d, "edFrequence").setText("2O");
+        auto* poll = new QTimer;
+        poll->setInterval(5);
+        QObject::connect(poll, &QTimer::timeout, [&, poll] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box == nullptr) return;
+            poll->stop();
+            message = box->text();
+            ownedByTheDialog = box->parentWidget() == &d;
+            box->accept();
+            poll->deleteLater();
+        });
+        poll->start();
+        d.btnOkClick();
+        openAfterOk = d.isVisible();
+        d.btnAnnulerClick();
+    });
+    settings->ShowExpert();
+    EXPECT_EQ(message, QString::fromUtf8("'2O' n'est pas une valeur enti\xC3\xA8re correcte"));
+    EXPECT_TRUE(ownedByTheDialog);
+    EXPECT_TRUE(openAfterOk);
+    EXPECT_TRUE(SameBlock(settings->expert, before));
+    EXPECT_EQ(posted, 1);
 }
 
 TEST_F(ShowExpertTest, CentredOnTheMainWindow) {

@@ -328,3 +328,8 @@ void TOvSettings::ExpertDialogClosed() {
     if (postApplyControls) postApplyControls();
     Save();
 }
+
+void TOvSettings::ShowExpert() {
+    if (showExpertDialog) showExpertDialog(expert);
+    ExpertDialogClosed();
+}

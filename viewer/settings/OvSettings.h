@@ -32,6 +32,15 @@ public:
     // or cancelled: asks the main window to apply the [Controle] choices, then saves.
     void ExpertDialogClosed();
 
+    // The expert options: shows the dialog modally on the expert block through
+    // showExpertDialog (the block changes only when the user confirms), then
+    // ExpertDialogClosed, whatever button closed it.
+    void ShowExpert();
+
+    // Installed by the dialogs library, which knows the window toolkit: shows the expert options
+    // dialog modally on the given block and returns once it has closed.
+    std::function<void(OvExpertBlock&)> showExpertDialog;
+
     // Set by the main window: posts WM_APP+106 (apply the controls, restart the network camera)
     // to the application window.
     std::function<void()> postApplyControls;

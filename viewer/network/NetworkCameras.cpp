@@ -1,0 +1,6 @@
+#include "viewer/network/NetworkCameras.h"
+
+NetworkCameraTable& NetworkCameras() {
+    static NetworkCameraTable table{};
+    return table;
+}

@@ -137,17 +137,12 @@ std::int32_t Process(const unsigned char* src, std::int32_t srcStep, unsigned ch
     // A negative level would index before the tables: it takes entry 0, like level 0. Above
     // 65280 every non-black pixel already saturates, and the product stays within 32 bits.
     const std::int32_t gain = std::clamp(level, 0, 65280);
-    // Table entry of every weighted sum b + 2g + r (0 .. 1020), once per call.
-    unsigned char entry[1021];
-    for (std::int32_t sum = 0; sum <= 1020; ++sum) {
-        entry[sum] = static_cast<unsigned char>(std::min(sum * gain, 65280) >> 8);
-    }
     const ColourTables& t = tables;
     for (std::int32_t y = 0; y < height; ++y) {
         const unsigned char* s = src + std::int64_t{y} * srcStep;
         unsigned char* d = dst + std::int64_t{y} * dstStep;
         for (std::int32_t x = 0; x < width; ++x, s += 3, d += 3) {
-            const unsigned i = entry[s[0] + 2 * s[1] + s[2]];
+            const auto i = static_cast<unsigned>(std::min((s[0] + 2 * s[1] + s[2]) * gain, 65280)) >> 8;
             d[0] = t.blue[i];
             d[1] = t.green[i];
             d[2] = t.red[i];

@@ -3,11 +3,11 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFontMetrics>
+#include <QPointer>
 #include <QThread>
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
 
 namespace ovplugin {
 
@@ -40,8 +40,10 @@ std::int32_t RunModalDialog(void* parent, const std::function<QDialog*(QWidget* 
         std::fprintf(stderr, "erreur : %d\nplug-in dialog not shown: %s\n", 0, reason);
         return 1;
     }
-    std::unique_ptr<QDialog> dialog(make(static_cast<QWidget*>(parent)));
+    // Guarded: should the host's window go while the dialog runs, it takes the dialog with it.
+    const QPointer<QDialog> dialog(make(static_cast<QWidget*>(parent)));
     dialog->exec();
+    delete dialog.data();
     return 0;
 }
 

@@ -12,11 +12,6 @@
 
 #include "support/test_application.h"
 
-// fontconfig, under the toolkit, keeps a cache it never frees; that is not ours to report.
-extern "C" __attribute__((visibility("default"))) inline const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-
 namespace plugintest {
 
 inline void EnsureApplication() { ovtest::TestApplication(); }

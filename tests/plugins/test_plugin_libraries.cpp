@@ -3,6 +3,8 @@
 // dialog refused in a program that is no Qt application (this one).
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+
 #include <dlfcn.h>
 #include <elf.h>
 
@@ -118,6 +120,7 @@ TEST(PluginLibraries, LoadDescribeProcessAndUnload) {
         EXPECT_TRUE(dst.PaddingUntouched());
 
         // No Qt application in this program: no dialog, the result 1.
+        ASSERT_EQ(QCoreApplication::instance(), nullptr);
         testing::internal::CaptureStderr();
         EXPECT_EQ(dialog(handle, nullptr), 1);
         EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("erreur : 0\n", 0), 0u);

@@ -71,20 +71,35 @@ public:
         }
     }
 
-    // A wedge: the column (or row) two away over five pixels, the one next to it over three,
-    // and the pixel itself. (ax, ay) steps along the wedge's long side, (ox, oy) away from the pixel.
-    Window Wedge(std::int32_t x, std::int32_t y, int ox, int oy, int ax, int ay) const {
-        std::int32_t s = 0, q = 0, c1 = 0, c2 = 0;
-        auto add = [&](const unsigned char* p) {
-            s += p[0];
-            q += p[0] * p[0];
-            c1 += p[1];
-            c2 += p[2];
+    // The four wedges of pixel x of the row whose five rows y - 2 .. y + 2 are `rows`: the column
+    // (or row) two away over five pixels, the one next to it over three, and the pixel itself.
+    static void Wedges(const unsigned char* const rows[5], std::int32_t x, Window out[4]) {
+        const std::int64_t o = std::int64_t{x} * 3;
+        Window w[4] = {};
+        auto add = [](Window& into, const unsigned char* p) {
+            into.s += p[0];
+            into.d += p[0] * p[0];  // the sum of squares until the end
+            into.c1 += p[1];
+            into.c2 += p[2];
         };
-        for (int k = -2; k <= 2; ++k) add(Pixel(x + 2 * ox + k * ax, y + 2 * oy + k * ay));
-        for (int k = -1; k <= 1; ++k) add(Pixel(x + ox + k * ax, y + oy + k * ay));
-        add(Pixel(x, y));
-        return {s, 9 * q - s * s, c1, c2};
+        for (int k = 0; k < 5; ++k) {
+            add(w[0], rows[k] + o - 6);  // column x - 2
+            add(w[1], rows[0] + o + 3 * (k - 2));  // row y - 2
+            add(w[2], rows[k] + o + 6);  // column x + 2
+            add(w[3], rows[4] + o + 3 * (k - 2));  // row y + 2
+        }
+        for (int k = 1; k < 4; ++k) {
+            add(w[0], rows[k] + o - 3);
+            add(w[1], rows[1] + o + 3 * (k - 2));
+            add(w[2], rows[k] + o + 3);
+            add(w[3], rows[3] + o + 3 * (k - 2));
+        }
+        const unsigned char* centre = rows[2] + o;
+        for (int i = 0; i < 4; ++i) {
+            add(w[i], centre);
+            w[i].d = 9 * w[i].d - w[i].s * w[i].s;
+            out[i] = w[i];
+        }
     }
 
 private:
@@ -143,23 +158,26 @@ bool NagaoFilter(unsigned char* source, std::int32_t sourceStep, unsigned char* 
         const SquareRow& above = rows[(y + 2) % 3];  // squares centred on row y - 1
         const SquareRow& here = rows[y % 3];
         const SquareRow& below = rows[(y + 1) % 3];  // row y + 1
+        const unsigned char* five[5] = {};
+        if (innerRow) {
+            for (int k = 0; k < 5; ++k) five[k] = filter.Pixel(0, y - 2 + k);
+        }
         for (std::int32_t x = 0; x < width; ++x, out += 3) {
             if (IsBorder(x, y, width, height)) {
                 const unsigned char* p = filter.Pixel(x, y);
                 FromYcc(p[0], p[1], p[2], out);
                 continue;
             }
-            const Window candidates[9] = {
-                filter.Wedge(x, y, -1, 0, 0, 1),  // 0: toward column x - 2
-                filter.Wedge(x, y, 0, -1, 1, 0),  // 1: toward row y - 2
-                filter.Wedge(x, y, 1, 0, 0, 1),   // 2: toward column x + 2
-                filter.Wedge(x, y, 0, 1, 1, 0),   // 3: toward row y + 2
-                above.At(x - 1),                  // 4: square at (x - 1, y - 1)
-                above.At(x + 1),                  // 5: (x + 1, y - 1)
-                below.At(x - 1),                  // 6: (x - 1, y + 1)
-                below.At(x + 1),                  // 7: (x + 1, y + 1)
-                here.At(x),                       // 8: (x, y)
-            };
+            // In their order of comparison: the wedges toward column x - 2, row y - 2, column
+            // x + 2 and row y + 2, then the squares centred at (x - 1, y - 1), (x + 1, y - 1),
+            // (x - 1, y + 1), (x + 1, y + 1) and (x, y).
+            Window candidates[9];
+            Filter::Wedges(five, x, candidates);
+            candidates[4] = above.At(x - 1);
+            candidates[5] = above.At(x + 1);
+            candidates[6] = below.At(x - 1);
+            candidates[7] = below.At(x + 1);
+            candidates[8] = here.At(x);
             // Strictly smaller only: on equal D the earlier window keeps its place.
             int best = 0;
             for (int k = 1; k < 9; ++k) {

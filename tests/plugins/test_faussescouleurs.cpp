@@ -314,4 +314,26 @@ TEST_F(FalseColourDialog, RunsModallyAndReturnsZero) {
     EXPECT_EQ(fc::lutSetting, 1);
 }
 
+// As the viewer calls it: the parent is the host's main window passed as a void*; the dialog is
+// a child window of it, modal, and the host's window stays.
+TEST_F(FalseColourDialog, OwnedByTheHostWindow) {
+    QWidget host;
+    host.show();
+    QWidget* owner = nullptr;
+    bool modal = false;
+    std::int32_t result = -1;
+    const bool ended = plugintest::WhileModal(
+        [&](QWidget* dialog) {
+            owner = dialog->parentWidget();
+            modal = dialog->isModal();
+            plugintest::PressEscape(dialog);
+        },
+        [&] { result = fc::RunDialog(static_cast<void*>(&host)); });
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(owner, &host);
+    EXPECT_TRUE(modal);
+    EXPECT_TRUE(host.findChildren<QDialog*>().isEmpty());  // the dialog is gone with its run
+}
+
 }  // namespace

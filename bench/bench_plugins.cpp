@@ -64,14 +64,18 @@ void Pair(const std::string& name, Process ours, Process reference) {
     ovbench::RegisterPair(name + " 1920x1080", body(ours), body(reference));
 }
 
+// The level as the plug-ins get it, known only when they run.
+volatile int benchLevel = 50;
+
 // False colours: the formula as it reads, a multiplication, a comparison and three table reads.
 void FalseColoursLoop(const Board& s, Board& d) {
     const auto& t = faussescouleurs::tables;
+    const int level = benchLevel;
     for (int y = 0; y < kHeight; ++y) {
         const unsigned char* p = s.bytes.data() + static_cast<size_t>(y) * s.step;
         unsigned char* q = d.bytes.data() + static_cast<size_t>(y) * d.step;
         for (int x = 0; x < kWidth; ++x, p += 3, q += 3) {
-            int v = (p[0] + 2 * p[1] + p[2]) * 50;
+            int v = (p[0] + 2 * p[1] + p[2]) * level;
             if (v > 65280) v = 65280;
             const int i = v / 256;
             q[0] = t.blue[i];

@@ -76,14 +76,15 @@ inline void FillPositions(TBitmap24& b) {
         }
 }
 
-// A smooth picture (JPEG keeps it within a few levels): horizontal and vertical ramps.
+// A smooth picture (JPEG keeps it within a few levels): gentle horizontal and vertical ramps,
+// at most 2 levels a pixel whatever the size.
 inline void FillRamps(TBitmap24& b) {
     for (int y = 0; y < b.height(); ++y)
         for (int x = 0; x < b.width(); ++x) {
             std::uint8_t* p = b.row(y) + x * 3;
-            p[0] = static_cast<std::uint8_t>(x * 255 / (b.width() > 1 ? b.width() - 1 : 1));
-            p[1] = static_cast<std::uint8_t>(y * 255 / (b.height() > 1 ? b.height() - 1 : 1));
-            p[2] = 128;
+            p[0] = static_cast<std::uint8_t>(40 + x * 160 / (b.width() > 80 ? b.width() : 80));
+            p[1] = static_cast<std::uint8_t>(40 + y * 160 / (b.height() > 80 ? b.height() : 80));
+            p[2] = static_cast<std::uint8_t>(200 - (x + y) * 80 / (b.width() + b.height() > 80 ? b.width() + b.height() : 80));
         }
 }
 
@@ -108,11 +109,11 @@ inline void Put32(std::string& s, std::size_t at, std::uint32_t v) {
     Put16(s, at + 2, v >> 16);
 }
 
-// File and info headers of a bitmap file (headerSize 40, 108 or 124), pixels following the
-// palette or masks of `extra` bytes.
+// File and info headers of a bitmap file (headerSize 40, 108 or 124); the caller appends the
+// `extra` bytes of palette or masks, then the pixels.
 inline std::string BmpHeaders(std::int32_t width, std::int32_t height, int bits, std::uint32_t compression,
                               std::uint32_t headerSize, std::uint32_t extra, std::uint32_t colours = 0) {
-    std::string s(14 + headerSize + extra, '\0');
+    std::string s(14 + headerSize, '\0');
     s[0] = 'B';
     s[1] = 'M';
     Put32(s, 10, static_cast<std::uint32_t>(14 + headerSize + extra));

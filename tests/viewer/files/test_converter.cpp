@@ -286,3 +286,20 @@ TEST(Converter, PdfCopyOfASavedPicture)
     EXPECT_FALSE(ovfiles::MakePdfCopy(Converter {}, saved.path, ovfiles::SavedFormat::Jpeg, detail));
     EXPECT_TRUE(tmp.Names().empty());
 }
+
+TEST(Converter, ThePolicyOpensThePdfCoderAlone)
+{
+    testfiles::TempDir dir;
+    const Converter converter = RealConverter();
+    testfiles::WriteBytes(dir / "page.ps", "%!PS-Adobe-3.0\n0 0 1 setrgbcolor 0 0 72 72 rectfill showpage\n");
+    testfiles::WriteBytes(dir / "page.pdf", testfiles::MakePdf({{0, 0, 1}}));
+    for (const char* coder : {"ps", "eps"}) {
+        const std::string out = dir / (std::string(coder) + ".bmp");
+        const auto run = ovfiles::executerCommande({converter.program, std::string(coder) + ":" + (dir / "page.ps"), "bmp:" + out});
+        EXPECT_TRUE(run.started());
+        EXPECT_FALSE(testfiles::Exists(out)) << coder << " was read: the policy opens more than the PDF coder";
+    }
+    const auto run = ovfiles::executerCommande({converter.program, "pdf:" + (dir / "page.pdf"), "bmp:" + (dir / "pdf.bmp")});
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_TRUE(testfiles::Exists(dir / "pdf.bmp"));
+}

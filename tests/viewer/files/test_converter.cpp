@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
-#include <regex>
 #include <sstream>
 #include <thread>
 
@@ -180,13 +180,22 @@ TEST(Converter, HostileDocumentNamesNeverReachTheConverter)
     testfiles::WriteScript(dir / "recorder", "for a; do printf '%s\\n' \"$a\"; done > \"$OV_TEST_ARGS\"\n");
     EnvScope record("OV_TEST_ARGS", dir / "args.txt");
     const Converter recorder {dir / "recorder", 5000ms};
-    const std::regex documentArg("pdf:" + tmp.path + "ov-convert-[A-Za-z0-9]{6}/document\\[1\\]");
+    // "pdf:" + TMPDIR + "ov-convert-XXXXXX/document[1]"
+    const auto isDocumentArg = [&](const std::string& a) {
+        const std::string head = "pdf:" + tmp.path + "ov-convert-";
+        const std::string tail = "/document[1]";
+        if (a.size() != head.size() + 6 + tail.size()) return false;
+        if (a.compare(0, head.size(), head) != 0 || a.compare(a.size() - tail.size(), tail.size(), tail) != 0)
+            return false;
+        return std::all_of(a.begin() + static_cast<long>(head.size()), a.end() - static_cast<long>(tail.size()),
+                           [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+    };
     for (const auto& name : names) {
         TBitmap24 out;
         EXPECT_FALSE(ovfiles::RenderDocumentPage(recorder, dir / name, 1, out).loaded);
         const auto args = Lines(testfiles::ReadBytes(dir / "args.txt"));
         ASSERT_EQ(args.size(), 8u) << name;
-        EXPECT_TRUE(std::regex_match(args[2], documentArg)) << args[2];
+        EXPECT_TRUE(isDocumentArg(args[2])) << args[2];
         // Neither the document's folder nor its name appear anywhere.
         for (const auto& a : args) EXPECT_EQ(a.find(dir.path), std::string::npos) << a;
         if (name != "-density") {

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <algorithm>
+#include <cctype>
 
 using ovfiles::FileKind;
 
@@ -73,7 +74,10 @@ TEST(FileNames, SnapshotStampIsTwoDigitsEachOfLocalDateAndTime)
         t.tm_sec = c.second;
         EXPECT_EQ(ovfiles::SnapshotStamp(t), c.stamp);
     }
-    EXPECT_TRUE(std::regex_match(ovfiles::SnapshotStampNow(), std::regex("[0-9]{12}")));
+    const std::string now = ovfiles::SnapshotStampNow();
+    EXPECT_EQ(now.size(), 12u);
+    EXPECT_TRUE(std::all_of(now.begin(), now.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }))
+        << now;
 }
 
 TEST(FileNames, APrefixNamingAnotherFolderIsRefused)

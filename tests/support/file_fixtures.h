@@ -127,8 +127,8 @@ inline std::string BmpHeaders(std::int32_t width, std::int32_t height, int bits,
     return s;
 }
 
-// A PDF of one page per colour (r, g, b in 0..1), each page a 144 x 72 point sheet filled
-// with its colour. Cross-reference offsets are exact, so strict readers take it.
+// A PDF of one page per colour (r, g, b in 0..1), each page a 144 x 72 point sheet whose lower
+// half has that colour and whose upper half is white. Cross-reference offsets are exact, so strict readers take it.
 inline std::string MakePdf(const std::vector<std::array<double, 3>>& colours) {
     std::vector<std::string> objects;
     const std::size_t n = colours.size();
@@ -139,9 +139,10 @@ inline std::string MakePdf(const std::vector<std::array<double, 3>>& colours) {
     for (std::size_t i = 0; i < n; ++i) {
         objects.push_back("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 144 72] /Contents " +
                           std::to_string(4 + 2 * i) + " 0 R /Resources << >> >>");
-        char fill[96];
-        std::snprintf(fill, sizeof fill, "%.3f %.3f %.3f rg 0 0 144 72 re f\n", colours[i][0], colours[i][1],
-                      colours[i][2]);
+        char fill[128];
+        // The lower half in the page's colour, the upper half white: a page read upside down shows.
+        std::snprintf(fill, sizeof fill, "%.3f %.3f %.3f rg 0 0 144 36 re f 1 1 1 rg 0 36 144 36 re f\n",
+                      colours[i][0], colours[i][1], colours[i][2]);
         const std::string stream = fill;
         objects.push_back("<< /Length " + std::to_string(stream.size()) + " >>\nstream\n" + stream + "endstream");
     }

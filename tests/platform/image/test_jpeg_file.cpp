@@ -219,3 +219,36 @@ TEST(JpegFile, WritingNothingFails)
     EXPECT_FALSE(platform::WriteJpeg(picture, full).ok);
     std::fclose(full);
 }
+
+TEST(JpegFile, ReadsProgressiveFiles)
+{
+    testfiles::TempDir dir;
+    TBitmap24 picture, back;
+    ASSERT_TRUE(picture.setSize(50, 30));
+    testfiles::FillRamps(picture);
+    std::FILE* f = std::fopen((dir / "progressive.jpg").c_str(), "wb");
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    jpeg_stdio_dest(&cinfo, f);
+    cinfo.image_width = 50;
+    cinfo.image_height = 30;
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, 95, TRUE);
+    jpeg_simple_progression(&cinfo);
+    jpeg_start_compress(&cinfo, TRUE);
+    for (int y = 29; y >= 0; --y) {
+        JSAMPROW r = picture.row(y);
+        jpeg_write_scanlines(&cinfo, &r, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::fclose(f);
+    EXPECT_TRUE(ReadHeaderFacts(dir / "progressive.jpg").progressive);
+    const platform::ImageStatus read = platform::ReadJpegFile(dir / "progressive.jpg", back);
+    ASSERT_TRUE(read.ok) << read.detail;
+    EXPECT_LE(testfiles::MaxDifference(picture, back), 6);
+}

@@ -50,15 +50,20 @@ Converter RealConverter() {
     return ovfiles::FindConverter();
 }
 
-// Centre pixel of a page as blue, green, red.
-std::array<int, 3> Centre(const TBitmap24& b) {
-    const std::uint8_t* p = b.row(b.height() / 2) + b.width() / 2 * 3;
+// A pixel of a page as blue, green, red; y counted from the first row in memory.
+std::array<int, 3> Pixel(const TBitmap24& b, int x, int y) {
+    const std::uint8_t* p = b.row(y) + x * 3;
     return {p[0], p[1], p[2]};
 }
 
+// The lower half of the page (the first rows in memory) has its colour, the upper half is white.
 void ExpectColour(const TBitmap24& b, std::array<int, 3> bgr, const std::string& what) {
-    const auto c = Centre(b);
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(c[i], bgr[i], 12) << what << " byte " << i;
+    const auto lower = Pixel(b, b.width() / 2, b.height() / 4);
+    const auto upper = Pixel(b, b.width() / 2, b.height() * 3 / 4);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NEAR(lower[i], bgr[i], 12) << what << " lower half, byte " << i;
+        EXPECT_NEAR(upper[i], 255, 12) << what << " upper half, byte " << i;
+    }
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <vector>
+
 #include <jpeglib.h>
 
 #include "support/file_fixtures.h"
@@ -251,4 +253,58 @@ TEST(JpegFile, ReadsProgressiveFiles)
     const platform::ImageStatus read = platform::ReadJpegFile(dir / "progressive.jpg", back);
     ASSERT_TRUE(read.ok) << read.detail;
     EXPECT_LE(testfiles::MaxDifference(picture, back), 6);
+}
+
+namespace {
+
+// A progressive file with one scan per coefficient and component, each coefficient sent in
+// `passes` successive-approximation passes.
+void WriteManyScans(const TBitmap24& picture, const std::string& path, int passes) {
+    std::vector<jpeg_scan_info> scans;
+    scans.push_back({3, {0, 1, 2, 0}, 0, 0, 0, 0});
+    for (int c = 0; c < 3; ++c)
+        for (int k = 1; k < 64; ++k)
+            for (int p = 0; p < passes; ++p) {
+                const int al = passes - 1 - p;
+                scans.push_back({1, {c, 0, 0, 0}, k, k, p == 0 ? 0 : al + 1, al});
+            }
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    jpeg_stdio_dest(&cinfo, f);
+    cinfo.image_width = static_cast<JDIMENSION>(picture.width());
+    cinfo.image_height = static_cast<JDIMENSION>(picture.height());
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(&cinfo);
+    cinfo.scan_info = scans.data();
+    cinfo.num_scans = static_cast<int>(scans.size());
+    jpeg_start_compress(&cinfo, TRUE);
+    for (int y = picture.height() - 1; y >= 0; --y) {
+        JSAMPROW r = const_cast<JSAMPROW>(picture.row(y));
+        jpeg_write_scanlines(&cinfo, &r, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    std::fclose(f);
+}
+
+}  // namespace
+
+TEST(JpegFile, RefusesAProgressiveFileOfTooManyScans)
+{
+    testfiles::TempDir dir;
+    TBitmap24 picture, back;
+    ASSERT_TRUE(picture.setSize(16, 16));
+    testfiles::FillRamps(picture);
+    WriteManyScans(picture, dir / "190.jpg", 1);  // 1 + 3 x 63 scans
+    WriteManyScans(picture, dir / "568.jpg", 3);  // 1 + 3 x 63 x 3 scans
+    const platform::ImageStatus fine = platform::ReadJpegFile(dir / "190.jpg", back);
+    ASSERT_TRUE(fine.ok) << fine.detail;
+    EXPECT_LE(testfiles::MaxDifference(picture, back), 6);
+    const platform::ImageStatus many = platform::ReadJpegFile(dir / "568.jpg", back);
+    EXPECT_FALSE(many.ok);
+    EXPECT_NE(many.detail.find("scans"), std::string::npos) << many.detail;
 }

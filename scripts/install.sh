@@ -43,9 +43,18 @@ for loc in en_US.UTF-8 fr_FR.UTF-8; do
 done
 if [ "${need_gen:-0}" = 1 ]; then $SUDO locale-gen >/dev/null; fi
 
-# Debian's ImageMagick policy forbids the PDF coder; the viewer reads and writes PDF pages through it.
+# Debian's ImageMagick policy forbids the PDF coder; the viewer renders document pages and writes
+# PDF copies of snapshots through it. Reading and writing are allowed for that coder alone: the
+# other Ghostscript coders (PS, EPS, XPS, ...) keep the policy's "none".
+pdf_rule='<policy domain="coder" rights="read|write" pattern="PDF" />'
+pdf_line='^[[:space:]]*<policy domain="coder" rights="[^"]*" pattern="PDF" */>'
 for policy in /etc/ImageMagick-6/policy.xml /etc/ImageMagick-7/policy.xml; do
-  if [ -f "$policy" ] && grep -q 'rights="none" pattern="PDF"' "$policy"; then
-    $SUDO sed -i 's/rights="none" pattern="PDF"/rights="read|write" pattern="PDF"/' "$policy"
+  [ -f "$policy" ] || continue
+  if grep -Eq "$pdf_line" "$policy"; then
+    if grep -E "$pdf_line" "$policy" | grep -Fvq "$pdf_rule"; then
+      $SUDO sed -i -E "s#${pdf_line}#  ${pdf_rule}#" "$policy"
+    fi
+  else
+    $SUDO sed -i "s#</policymap>#  ${pdf_rule}\n</policymap>#" "$policy"
   fi
 done

@@ -1,0 +1,146 @@
+#include "platform/process/process_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <sstream>
+#include <thread>
+
+#include "tests/support/file_fixtures.h"
+
+using platform::ProcessOutcome;
+using platform::RunProcess;
+using namespace std::chrono_literals;
+using State = ProcessOutcome::State;
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+bool NoChildLeft() { return waitpid(-1, nullptr, WNOHANG) == -1 && errno == ECHILD; }
+
+}  // namespace
+
+TEST(ProcessRunner, ReportsHowTheProgramEnded)
+{
+    const struct {
+        std::vector<std::string> args;
+        State state;
+        int exitCode;
+        int signal;
+    } cases[] = {
+        {{"true"}, State::Exited, 0, 0},
+        {{"false"}, State::Exited, 1, 0},
+        {{"sh", "-c", "exit 7"}, State::Exited, 7, 0},
+        {{"sh", "-c", "kill -TERM $$"}, State::Signalled, -1, SIGTERM},
+    };
+    for (const auto& c : cases) {
+        const ProcessOutcome out = RunProcess(c.args, 10s);
+        EXPECT_EQ(out.state, c.state) << c.args.back();
+        EXPECT_TRUE(out.started());
+        EXPECT_TRUE(out.finishedInTime());
+        EXPECT_EQ(out.exitCode, c.exitCode) << c.args.back();
+        EXPECT_EQ(out.signal, c.signal) << c.args.back();
+    }
+    EXPECT_TRUE(NoChildLeft());
+}
+
+TEST(ProcessRunner, AProgramThatCannotStartIsNotStarted)
+{
+    testfiles::TempDir dir;
+    testfiles::WriteBytes(dir / "not-executable", "#!/bin/sh\nexit 0\n");
+    const std::vector<std::vector<std::string>> cases = {
+        {}, {""}, {"/nonexistent/program"}, {"ov-no-such-program-anywhere"}, {dir / "not-executable"}, {dir.path}};
+    for (const auto& args : cases) {
+        const ProcessOutcome out = RunProcess(args, 5s);
+        EXPECT_EQ(out.state, State::NotStarted) << (args.empty() ? "(none)" : args[0]);
+        EXPECT_FALSE(out.started());
+        EXPECT_FALSE(out.detail.empty());
+    }
+}
+
+TEST(ProcessRunner, ArgumentsReachTheProgramAsTheyAreWithoutAShell)
+{
+    testfiles::TempDir dir;
+    const std::vector<std::string> words = {"-density", "a b", "it's \"quoted\"", "$(touch " + dir.path + "ran)",
+                                            "; touch " + dir.path + "ran2", "*", "%d[0]"};
+    std::vector<std::string> args = {"sh", "-c", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0\"",
+                                     dir / "args"};
+    args.insert(args.end(), words.begin(), words.end());
+    ASSERT_EQ(RunProcess(args, 10s).state, State::Exited);
+    EXPECT_EQ(Lines(testfiles::ReadBytes(dir / "args")), words);
+    EXPECT_FALSE(testfiles::Exists(dir / "ran"));
+    EXPECT_FALSE(testfiles::Exists(dir / "ran2"));
+}
+
+TEST(ProcessRunner, ChildHasNullStreamsNoInheritedFilesAndItsOwnGroup)
+{
+    testfiles::TempDir dir;
+    // A descriptor of ours that would leak into children if nothing closed it.
+    const int leaky = open("/dev/zero", O_RDONLY);
+    ASSERT_GE(leaky, 3);
+    fcntl(leaky, F_SETFD, 0);
+    // An inner shell looks at the outer one's descriptors, which no redirection touches.
+    const std::string script =
+        "P=$$; sh -c \"readlink /proc/$P/fd/0 /proc/$P/fd/1 /proc/$P/fd/2 > '$0.streams';"
+        "ls /proc/$P/fd > '$0.fds'; cut -d' ' -f5 /proc/$P/stat > '$0.group'\";"
+        "echo $P > \"$0.pid\"; echo noise; echo noise >&2";
+    const ProcessOutcome out = RunProcess({"sh", "-c", script, dir / "probe"}, 10s);
+    close(leaky);
+    ASSERT_EQ(out.state, State::Exited);
+    EXPECT_EQ(Lines(testfiles::ReadBytes(dir / "probe.streams")),
+              (std::vector<std::string> {"/dev/null", "/dev/null", "/dev/null"}));
+    EXPECT_EQ(Lines(testfiles::ReadBytes(dir / "probe.fds")), (std::vector<std::string> {"0", "1", "2"}));
+    EXPECT_EQ(testfiles::ReadBytes(dir / "probe.group"), testfiles::ReadBytes(dir / "probe.pid"));
+    EXPECT_NE(testfiles::ReadBytes(dir / "probe.group"), std::to_string(getpgrp()) + "\n");
+}
+
+TEST(ProcessRunner, TimeLimitKillsTheWholeGroup)
+{
+    testfiles::TempDir dir;
+    // The program starts a helper that would write a file later, then hangs.
+    const std::string script = "(sleep 1; touch \"$0\") & exec sleep 30";
+    const auto start = std::chrono::steady_clock::now();
+    const ProcessOutcome out = RunProcess({"sh", "-c", script, dir / "late"}, 300ms);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(out.state, State::TimedOut);
+    EXPECT_TRUE(out.started());
+    EXPECT_FALSE(out.finishedInTime());
+    EXPECT_FALSE(out.detail.empty());
+    EXPECT_GE(waited, 300ms);
+    EXPECT_LT(waited, 10s);
+    EXPECT_TRUE(NoChildLeft());
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_FALSE(testfiles::Exists(dir / "late")) << "a member of the group outlived the time limit";
+}
+
+TEST(ProcessRunner, MembersLeftBehindByAFinishedProgramAreEnded)
+{
+    testfiles::TempDir dir;
+    const ProcessOutcome out = RunProcess({"sh", "-c", "(sleep 1; touch \"$0\") & exit 0", dir / "late"}, 10s);
+    EXPECT_EQ(out.state, State::Exited);
+    EXPECT_EQ(out.exitCode, 0);
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_FALSE(testfiles::Exists(dir / "late"));
+}
+
+TEST(ProcessRunner, FindsProgramsInThePath)
+{
+    testfiles::TempDir dir;
+    testfiles::WriteBytes(dir / "plain", "data");
+    EXPECT_FALSE(platform::FindProgram("sh").empty());
+    EXPECT_EQ(platform::FindProgram("/bin/sh"), "/bin/sh");
+    EXPECT_EQ(platform::FindProgram("ov-no-such-program-anywhere"), "");
+    EXPECT_EQ(platform::FindProgram(dir / "plain"), "");
+    EXPECT_EQ(platform::FindProgram(""), "");
+}

@@ -1,0 +1,203 @@
+#include "viewer/files/converter.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+
+#include "platform/image/bmp_file.h"
+#include "platform/image/image_file.h"
+
+namespace ovfiles {
+
+namespace {
+
+// A private folder under $TMPDIR (else /tmp), removed with its content when the object goes.
+class PrivateFolder {
+public:
+    PrivateFolder() {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string base = tmp != nullptr && tmp[0] == '/' ? std::string(tmp) : std::string("/tmp");
+        while (base.size() > 1 && base.back() == '/') base.pop_back();
+        std::string pattern = base + "/ov-convert-XXXXXX";
+        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern + "/";
+        else error_ = errno;
+    }
+    ~PrivateFolder() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    PrivateFolder(const PrivateFolder&) = delete;
+    PrivateFolder& operator=(const PrivateFolder&) = delete;
+
+    bool ok() const { return !path_.empty(); }
+    const std::string& path() const { return path_; }
+    int error() const { return error_; }
+
+private:
+    std::string path_;
+    int error_ = 0;
+};
+
+std::string Absolute(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    std::error_code ec;
+    const auto cwd = std::filesystem::current_path(ec);
+    return ec ? path : (cwd / path).string();
+}
+
+// Links `name` in the folder to `target`; false with the reason in `detail`.
+bool LinkInto(const PrivateFolder& folder, const std::string& name, const std::string& target, std::string& detail) {
+    const std::string link = folder.path() + name;
+    if (symlink(Absolute(target).c_str(), link.c_str()) != 0) {
+        detail = link + ": " + std::strerror(errno);
+        return false;
+    }
+    return true;
+}
+
+bool StartsWith(const unsigned char* head, std::size_t n, const char* magic, std::size_t length) {
+    return n >= length && std::memcmp(head, magic, length) == 0;
+}
+
+}  // namespace
+
+Converter FindConverter() {
+    Converter converter;
+    const char* named = std::getenv("OV_CONVERTER");
+    if (named != nullptr && named[0] != '\0') {
+        converter.program = platform::FindProgram(named);
+    } else {
+        converter.program = platform::FindProgram("convert");
+        if (converter.program.empty()) converter.program = platform::FindProgram("magick");
+    }
+    if (const char* limit = std::getenv("OV_CONVERTER_TIME_LIMIT_MS")) {
+        char* end = nullptr;
+        const long ms = std::strtol(limit, &end, 10);
+        if (end != limit && *end == '\0' && ms > 0 && ms < kConverterTimeLimit.count())
+            converter.timeLimit = std::chrono::milliseconds(ms);
+    }
+    return converter;
+}
+
+platform::ProcessOutcome executerCommande(const std::vector<std::string>& args, std::chrono::milliseconds limit) {
+    return platform::RunProcess(args, std::min(limit, kConverterTimeLimit));
+}
+
+bool ProbeConverter(const Converter& converter) {
+    if (converter.program.empty()) return false;
+    return executerCommande({converter.program, "-version"}, converter.timeLimit).started();
+}
+
+std::string DocumentCoder(const std::string& path) {
+    std::string detail;
+    std::FILE* file = platform::OpenRegularFileForReading(path, detail);
+    if (file == nullptr) return {};
+    unsigned char head[16] = {};
+    const std::size_t n = std::fread(head, 1, sizeof head, file);
+    std::fclose(file);
+    if (StartsWith(head, n, "%PDF-", 5)) return "pdf";
+    if (StartsWith(head, n, "II*\0", 4) || StartsWith(head, n, "MM\0*", 4)) return "tiff";
+    if (StartsWith(head, n, "\x89PNG\r\n\x1a\n", 8)) return "png";
+    if (StartsWith(head, n, "GIF87a", 6) || StartsWith(head, n, "GIF89a", 6)) return "gif";
+    if (StartsWith(head, n, "\xFF\xD8\xFF", 3)) return "jpeg";
+    if (StartsWith(head, n, "BM", 2)) return "bmp";
+    if (n >= 12 && StartsWith(head, n, "RIFF", 4) && std::memcmp(head + 8, "WEBP", 4) == 0) return "webp";
+    return {};
+}
+
+std::vector<std::string> PageCommand(const Converter& converter, const std::string& coder,
+                                     const std::string& documentLink, int page, const std::string& pageFile) {
+    // "-type TrueColor": always a 24-bit bitmap, also for a black-and-white page.
+    return {converter.program, "-density", std::to_string(kPageDensity),
+            coder + ":" + documentLink + "[" + std::to_string(page) + "]",
+            "-alpha", "off", "-type", "TrueColor", "bmp:" + pageFile};
+}
+
+std::vector<std::string> PdfCopyCommand(const Converter& converter, SavedFormat format,
+                                        const std::string& pictureLink, const std::string& pdfFile) {
+    return {converter.program, (format == SavedFormat::Jpeg ? "jpeg:" : "bmp:") + pictureLink, "pdf:" + pdfFile};
+}
+
+PageRender RenderDocumentPage(const Converter& converter, const std::string& documentPath, int page, TBitmap24& out) {
+    PageRender render;
+    if (converter.program.empty()) {
+        render.detail = "no image converter";
+        return render;
+    }
+    if (page < 0) {
+        render.detail = "no page " + std::to_string(page);
+        return render;
+    }
+    const std::string coder = DocumentCoder(documentPath);
+    if (coder.empty()) {
+        render.detail = documentPath + ": not a document the converter may read";
+        return render;
+    }
+    PrivateFolder folder;
+    if (!folder.ok()) {
+        render.detail = std::string("private folder: ") + std::strerror(folder.error());
+        return render;
+    }
+    if (!LinkInto(folder, "document", documentPath, render.detail)) return render;
+    const std::string pageFile = folder.path() + "page.bmp";
+    render.run = executerCommande(PageCommand(converter, coder, folder.path() + "document", page, pageFile),
+                                  converter.timeLimit);
+    if (!render.run.finishedInTime()) {
+        render.detail = render.run.detail;
+        return render;  // a page half written before the kill goes with the folder
+    }
+    const platform::ImageStatus read = platform::ReadBmpFile(pageFile, out);
+    render.loaded = read.ok;
+    if (!read.ok) render.detail = read.detail;
+    return render;
+}
+
+bool MakePdfCopy(const Converter& converter, const std::string& savedPath, SavedFormat format, std::string& detail) {
+    if (converter.program.empty()) {
+        detail = "no image converter";
+        return false;
+    }
+    PrivateFolder folder;
+    if (!folder.ok()) {
+        detail = std::string("private folder: ") + std::strerror(folder.error());
+        return false;
+    }
+    if (!LinkInto(folder, "picture", savedPath, detail)) return false;
+    const std::string pdfFile = folder.path() + "copy.pdf";
+    const platform::ProcessOutcome run =
+        executerCommande(PdfCopyCommand(converter, format, folder.path() + "picture", pdfFile), converter.timeLimit);
+    if (run.state != platform::ProcessOutcome::State::Exited || run.exitCode != 0) {
+        // A run that failed or was cut short may have left a partial PDF: it is not copied.
+        detail = run.detail.empty() ? savedPath + ": the converter failed (status " + std::to_string(run.exitCode) + ")"
+                                    : run.detail;
+        return false;
+    }
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(pdfFile, ec) || std::filesystem::file_size(pdfFile, ec) == 0) {
+        detail = savedPath + ": the converter wrote no PDF";
+        return false;
+    }
+    const std::string target = StripImageExtension(savedPath) + ".pdf";
+    int error = 0;
+    if (!CopyFileAtomically(pdfFile, target, error)) {
+        detail = target + ": " + std::strerror(error);
+        return false;
+    }
+    return true;
+}
+
+std::string PageLabel(int page, int count) {
+    if (count <= 0) return {};
+    return "page " + std::to_string(page + 1) + "/" + std::to_string(count);
+}
+
+std::string PageCaptionName(const std::string& documentPath) {
+    std::string name = FileNamePart(documentPath) + ".bmp";
+    std::replace(name.begin(), name.end(), ' ', '_');
+    return name;
+}
+
+}  // namespace ovfiles

@@ -1,0 +1,83 @@
+// The image converter (ImageMagick's command-line program) and every run of it: the probe at
+// start-up, the rendering of a document page, the PDF copy of a saved picture.
+//
+// Nothing a file name holds reaches the converter's argument parser: the document and the
+// picture are named through links with fixed names in a private folder (mkdtemp), each with an
+// explicit coder prefix that we choose from the file's first bytes, so a crafted name (a
+// leading '-', quotes, blanks, "msl:", "[...]", '%') or crafted content cannot pick another
+// coder. The page is written to a fixed name in that folder, and the folder goes when the run
+// ends, so no stale page survives.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/bitmap/Bitmap24.h"
+#include "platform/process/process_runner.h"
+#include "viewer/files/pictures.h"
+
+namespace ovfiles {
+
+// The longest we wait for one converter run.
+inline constexpr std::chrono::milliseconds kConverterTimeLimit {20000};
+// Dots per inch of a rendered document page.
+inline constexpr int kPageDensity = 200;
+
+struct Converter {
+    std::string program;  // path of the converter; empty when none was found
+    std::chrono::milliseconds timeLimit = kConverterTimeLimit;
+};
+
+// The converter: the program named by OV_CONVERTER when set (tests name a stand-in there),
+// else "convert" (ImageMagick 6), else "magick" (ImageMagick 7) from PATH. OV_CONVERTER_TIME_LIMIT_MS
+// may shorten the time limit (never lengthen it).
+Converter FindConverter();
+
+// Runs one converter command line, `args[0]` being the program, waiting at most `limit`.
+// started() is the "process started" answer the callers look at; finishedInTime() tells
+// whether its output may be read.
+platform::ProcessOutcome executerCommande(const std::vector<std::string>& args,
+                                          std::chrono::milliseconds limit = kConverterTimeLimit);
+
+// The start-up probe: true when the converter starts ("Open (PDF, image ...)" and the PDF
+// copy of snapshots are then offered).
+bool ProbeConverter(const Converter& converter);
+
+// The converter's coder for a document, chosen from its first bytes among the formats we let
+// it read ("pdf", "tiff", "png", "gif", "jpeg", "bmp", "webp"); empty for anything else, which
+// is then not handed to the converter.
+std::string DocumentCoder(const std::string& path);
+
+// Command lines, with the fixed names of the private folder.
+std::vector<std::string> PageCommand(const Converter& converter, const std::string& coder,
+                                     const std::string& documentLink, int page, const std::string& pageFile);
+std::vector<std::string> PdfCopyCommand(const Converter& converter, SavedFormat format,
+                                        const std::string& pictureLink, const std::string& pdfFile);
+
+struct PageRender {
+    platform::ProcessOutcome run;  // NotStarted also when the document was refused before a run
+    bool loaded = false;           // `out` holds the page
+    std::string detail;            // why not, for the developer
+};
+
+// Renders page `page` (from 0) of the document at kPageDensity dots per inch, without alpha,
+// and loads it into `out` (a scratch bitmap: it holds no meaningful picture unless loaded).
+// A run that timed out, wrote nothing or wrote an unreadable bitmap loads nothing.
+PageRender RenderDocumentPage(const Converter& converter, const std::string& documentPath, int page,
+                              TBitmap24& out);
+
+// Makes the PDF copy of a saved picture: the saved path with ".pdf" in place of its extension,
+// written through a temporary name. False with the reason in `detail`.
+bool MakePdfCopy(const Converter& converter, const std::string& savedPath, SavedFormat format,
+                 std::string& detail);
+
+// "page n/N" for page index `page` (from 0) of `count` pages; empty when count is 0 or less.
+std::string PageLabel(int page, int count);
+
+// What the caption shows after "Ovelio, " for a document page: the document's file name with
+// ".bmp" added and blanks as "_", as the page file of the document was once named
+// ("My report.pdf" gives "My_report.pdf.bmp").
+std::string PageCaptionName(const std::string& documentPath);
+
+}  // namespace ovfiles

@@ -31,6 +31,7 @@ TFMain::TFMain(TOvSettings& ovSettings, const PerformanceCounter& counter, MainW
     setWindowTitle(QStringLiteral("Ovelio"));
     savedCaption = windowTitle();
     menus = buildMainMenu(*this);
+    fConnecterMenus();
 
     StatusBar1 = new QStatusBar(this);
     const int panelWidths[4] = {200, 200, 100, 100};

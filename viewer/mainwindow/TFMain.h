@@ -23,6 +23,7 @@
 #include <vector>
 
 class PerformanceCounter;
+class QAction;
 class QLabel;
 class QStatusBar;
 class QTimer;
@@ -109,10 +110,54 @@ public:
     // ---------------------------------------------------------------- Menus (TFMain_menus.cpp)
     void fMenusCamera();   // camera items by the capture object's capability flags
     void fActiverMenus();  // image and processing items enabled
+    // Menu commands; each takes the clicked item. Those whose work has not come yet do nothing.
+    void fSmQuitterClick(QAction* item);
+    void fSmNotesClick(QAction* item);
+    void fSmCouleurClick(QAction* item);
+    void fSmInversionClick(QAction* item);
+    void fSmFaussesCouleursClick(QAction* item);
+    void fSmStabiliteImageClick(QAction* item);
+    void fTraitement(QAction* item);
+    void fSmReinitialiserClick(QAction* item);
+    void fSmPrFaussesCouleursClick(QAction* item);
+    void fSmPrImagesClick(QAction* item);
+    void fSmPrAffichageClick(QAction* item);
+    void fSmPrNavigateurClick(QAction* item);
+    void fSmPrNotesClick(QAction* item);
+    void fSmPrExpertClick(QAction* item);
+    void fSmAideClick(QAction* item);
+    void fSmAideDuroziClick(QAction* item);
+    void fRaccourcisClick(QAction* item);
+    void fSmLicenceClick(QAction* item);
+    void fInfoSysteme(QAction* item);
+    void fSmAProposClick(QAction* item);
+
+    // ---------------------------------------------------------------- File commands (TFMain_files.cpp)
+    void fEnregistrerImageClick(QAction* item);
+    void fSmSauverSousClick(QAction* item);
+    void fChargerImage(QAction* item);
+    void fSmSupprimerImageClick(QAction* item);
+    void fSmOuvrirPDF(QAction* item);
+
+    // ---------------------------------------------------------------- Source commands (TFMain_sources.cpp)
+    void fSmCameraClick(QAction* item);
+    void fSmSourceDuroziClick(QAction* item);
+    void fSmReglagesCameraClick(QAction* item);
+    void fSmFormatVideoClick(QAction* item);
+    void smCrossBarClick(QAction* item);
+    void fReInitSources(QAction* item);
+    void fSmDiagnosticClick(QAction* item);
 
     // ---------------------------------------------------------------- Keyboard (TFMain_keyboard.cpp)
     // Key handler of the main window; the hook brings it the arrows with Shift and Ctrl.
     virtual void fFormKeyDown(int key, bool shift, bool ctrl);
+    // Adjustment and window-size items of the menus.
+    void smWindowSizeClick(QAction* item);
+    void smZoomClick(QAction* item);
+    void smLumiereClick(QAction* item);
+    void smContrasteClick(QAction* item);
+    void smReglageCourantClick(QAction* item);
+    void smTournerClick(QAction* item);
 
     // ---------------------------------------------------------------- Display (TFMain_display.cpp)
     void fAfficherImage();
@@ -140,6 +185,9 @@ protected:
     virtual void fAfficherErreur(const QString& text);
 
 private:
+    // Menus (TFMain_menus.cpp): every item of the tree to its handler.
+    void fConnecterMenus();
+
     // Construction (TFMain_lifecycle.cpp).
     void fRestaurerReglages();     // initial values and held adjustments
     void fTerminerConstruction();  // lists, plug-ins, hook, probe, start-up message

@@ -29,3 +29,10 @@ void TFMain::fRemplirListeImages() {}
 
 // The image converter is not in the program yet: PDF pages are not offered.
 bool TFMain::fSonderConvertisseur() { return false; }
+
+// File commands; their work comes with the snapshot and document features.
+void TFMain::fEnregistrerImageClick(QAction*) {}
+void TFMain::fSmSauverSousClick(QAction*) {}
+void TFMain::fChargerImage(QAction*) {}
+void TFMain::fSmSupprimerImageClick(QAction*) {}
+void TFMain::fSmOuvrirPDF(QAction*) {}

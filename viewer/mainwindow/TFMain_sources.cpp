@@ -40,3 +40,12 @@ void TFMain::fMemoriserPeripherique() {}
 // ---------------------------------------------------------------- Remote commands
 
 void TFMain::fDemarrerServeurCommandes() { collaborators_.commandServer->start(); }
+
+// Source commands; their work comes with source selection.
+void TFMain::fSmCameraClick(QAction*) {}
+void TFMain::fSmSourceDuroziClick(QAction*) {}
+void TFMain::fSmReglagesCameraClick(QAction*) {}
+void TFMain::fSmFormatVideoClick(QAction*) {}
+void TFMain::smCrossBarClick(QAction*) {}
+void TFMain::fReInitSources(QAction*) {}
+void TFMain::fSmDiagnosticClick(QAction*) {}

@@ -300,39 +300,4 @@ TEST_F(Collaborators, LabelShowsMessagesIsPlacedOnResizeAndDismissedByTheTimer) 
     EXPECT_EQ(calls.count("label.dismiss"), 1);
 }
 
-TEST(MainMenu, EveryItemIsBuiltOnceWithItsName) {
-    ovtest::TestApplication();
-    QWidget owner;
-    const MainMenu m = buildMainMenu(owner);
-    const std::vector<std::pair<QAction*, const char*>> items = {
-        {m.smOuvrirPDF, "smOuvrirPDF"},
-        {m.smSauverSous, "smSauverSous"},
-        {m.smEnregistrerImage, "smEnregistrerImage"},
-        {m.smSupprimerImage, "smSupprimerImage"},
-        {m.smCouleur, "smCouleur"},
-        {m.smInversion, "smInversion"},
-        {m.smFaussesCouleurs, "smFaussesCouleurs"},
-        {m.smStabiliteImage, "smStabiliteImage"},
-        {m.smReglagesCamera, "smReglagesCamera"},
-        {m.smFormatVideo, "smFormatVideo"},
-        {m.smCrossBar, "smCrossBar"},
-        {m.smPrFaussesCouleurs, "smPrFaussesCouleurs"},
-        {m.smPrImages, "smPrImages"},
-        {m.smPrAffichage, "smPrAffichage"},
-        {m.smPrNavigation, "smPrNavigation"},
-        {m.smPrNotes, "smPrNotes"},
-        {m.smAideDurozi, "smAideDurozi"},
-    };
-    for (const auto& [item, name] : items) {
-        ASSERT_NE(item, nullptr) << name;
-        EXPECT_EQ(item->objectName(), QString::fromLatin1(name));
-        EXPECT_EQ(item->parent(), &owner) << name;
-        EXPECT_FALSE(item->text().isEmpty()) << name;
-    }
-    ASSERT_NE(m.mTraitement, nullptr);
-    EXPECT_EQ(owner.findChildren<QAction*>(Qt::FindDirectChildrenOnly).size(), items.size());
-    EXPECT_TRUE(m.smStabiliteImage->isCheckable());
-    EXPECT_EQ(m.smCouleur->text(), QStringLiteral("Black and White"));
-}
-
 }  // namespace

@@ -27,22 +27,22 @@ int WriteSharedFrameTo(const std::string& objectName, const ov::SharedFrameHeade
     if (bytes > ov::kSharedFramePixelCapacity) bytes = ov::kSharedFramePixelCapacity;
 
     SharedMemoryView view;
-    switch (view.Open(objectName, ov::kSharedFrameDataOffset + bytes, ov::kSharedFrameMapSize)) {
+    switch (view.Open(objectName, 0, ov::kSharedFrameMapSize)) {
     case SharedMemoryView::OpenResult::NotFound: return 1;
     case SharedMemoryView::OpenResult::MapFailed: return 2;
     case SharedMemoryView::OpenResult::Opened: break;
     }
     view.LockExclusive();
-    std::memcpy(view.data(), &header, kWrittenHeaderBytes);
-    if (bytes > 0) std::memcpy(view.data() + ov::kSharedFrameDataOffset, pixels, static_cast<std::size_t>(bytes));
+    const bool written = view.Write(0, &header, kWrittenHeaderBytes) &&
+                         view.Write(ov::kSharedFrameDataOffset, pixels, bytes);
     view.Unlock();
-    return 0;
+    return written ? 0 : 2;
 }
 
 SharedFrameTake TakeSharedFrame(const std::string& objectName, std::int32_t lastTaken, SharedFrameCopy& out) {
     out.headerRead = false;
     SharedMemoryView view;
-    switch (view.Open(objectName, ov::kSharedFrameDataOffset, ov::kSharedFrameMapSize)) {
+    switch (view.Open(objectName, 0, ov::kSharedFrameMapSize)) {
     case SharedMemoryView::OpenResult::NotFound: return SharedFrameTake::NoMapping;
     case SharedMemoryView::OpenResult::MapFailed: return SharedFrameTake::Unreadable;
     case SharedMemoryView::OpenResult::Opened: break;
@@ -50,7 +50,7 @@ SharedFrameTake TakeSharedFrame(const std::string& objectName, std::int32_t last
     if (!view.TryLockShared()) return SharedFrameTake::NothingNew;  // a write is in progress
 
     ov::SharedFrameHeader& h = out.header;
-    std::memcpy(&h, view.data(), sizeof h);
+    if (!view.Read(0, &h, sizeof h)) return SharedFrameTake::Unreadable;
     out.headerRead = true;
     if (h.frameCounter == lastTaken) return SharedFrameTake::NothingNew;
     if (h.dataLength == 0) return SharedFrameTake::Unreadable;
@@ -59,13 +59,12 @@ SharedFrameTake TakeSharedFrame(const std::string& objectName, std::int32_t last
     if (h.dataOffset != ov::kSharedFrameDataOffset || length < 0 || length > ov::kSharedFramePixelCapacity ||
         h.width <= 0 || h.height <= 0)
         return SharedFrameTake::NothingNew;
-    if (!view.Extend(ov::kSharedFrameDataOffset + length)) return SharedFrameTake::Unreadable;
     try {
         out.pixels.resize(static_cast<std::size_t>(length));
     } catch (const std::bad_alloc&) {
         return SharedFrameTake::Unreadable;
     }
-    std::memcpy(out.pixels.data(), view.data() + ov::kSharedFrameDataOffset, static_cast<std::size_t>(length));
+    if (!view.Read(ov::kSharedFrameDataOffset, out.pixels.data(), length)) return SharedFrameTake::Unreadable;
     return SharedFrameTake::Taken;  // the view's close releases the lock
 }
 

@@ -106,6 +106,32 @@ bool SharedMemoryView::Extend(std::int64_t length) {
     return true;
 }
 
+bool SharedMemoryView::Read(std::int64_t offset, void* out, std::int64_t bytes) const {
+    auto* to = static_cast<std::uint8_t*>(out);
+    while (fd_ >= 0 && bytes > 0) {
+        const ssize_t n = pread(fd_, to, static_cast<size_t>(bytes), static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        to += n;
+        offset += n;
+        bytes -= n;
+    }
+    return fd_ >= 0;
+}
+
+bool SharedMemoryView::Write(std::int64_t offset, const void* in, std::int64_t bytes) const {
+    const auto* from = static_cast<const std::uint8_t*>(in);
+    while (fd_ >= 0 && bytes > 0) {
+        const ssize_t n = pwrite(fd_, from, static_cast<size_t>(bytes), static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        from += n;
+        offset += n;
+        bytes -= n;
+    }
+    return fd_ >= 0;
+}
+
 void SharedMemoryView::Close() {
     if (data_ != nullptr) munmap(data_, static_cast<size_t>(length_));
     data_ = nullptr;

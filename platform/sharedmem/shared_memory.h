@@ -56,6 +56,12 @@ public:
     bool Extend(std::int64_t length);
     void Close();
 
+    // Copies between the object and memory through the open file rather than the mapping: no
+    // page tables to set up, which makes one frame's copy about as cheap as a plain memcpy.
+    // False unless every byte was moved. The view need not be mapped for these.
+    bool Read(std::int64_t offset, void* out, std::int64_t bytes) const;
+    bool Write(std::int64_t offset, const void* in, std::int64_t bytes) const;
+
     std::uint8_t* data() const { return data_; }
     std::int64_t length() const { return length_; }
 

@@ -58,7 +58,8 @@ struct TUMediaPlayer::Connection {
     ~Connection() { Close(); }
 
     void Report(std::int32_t id, const std::string& detail) {
-        if (reported.exchange(true)) return;  // one event per connection
+        // One event per connection, and none for what a requested stop tears down.
+        if (stopping.load() || reported.exchange(true)) return;
         if (customErrors) {
             if (onError && *onError) (*onError)(kErrorTypeConnection, id);
         } else {

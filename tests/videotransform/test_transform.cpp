@@ -236,8 +236,8 @@ TEST_F(TransformTest, FirstFrameCarriesZeroAndIsNotTakenTheSecondIs)
     EXPECT_EQ(h.dataLength, static_cast<std::int32_t>(bytes.size()));
     EXPECT_EQ(h.width, 7);
     EXPECT_EQ(h.height, 5);
-    EXPECT_EQ(h.startTime, 200);
-    EXPECT_EQ(h.stopTime, 400200);
+    EXPECT_EQ(std::int64_t{h.startTime}, 200);
+    EXPECT_EQ(std::int64_t{h.stopTime}, 400200);
     EXPECT_EQ(std::count(std::begin(h.reserved), std::end(h.reserved), 0), 28);
     EXPECT_EQ(copy.pixels, bytes);
     t->Release();

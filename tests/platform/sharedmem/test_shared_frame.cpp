@@ -119,8 +119,8 @@ TEST_F(SharedFrameFixture, WriterFillsHeaderLeavesReservedAndReaderTakesFrame)
     EXPECT_EQ(read.height, 3);
     EXPECT_EQ(read.width, 5);
     EXPECT_EQ(read.frameCounter, 1);
-    EXPECT_EQ(read.startTime, 1001);
-    EXPECT_EQ(read.stopTime, 2001);
+    EXPECT_EQ(std::int64_t{read.startTime}, 1001);
+    EXPECT_EQ(std::int64_t{read.stopTime}, 2001);
     EXPECT_EQ(std::count(bytes.begin() + 36, bytes.begin() + 64, 0), 28);
     EXPECT_TRUE(std::equal(pixels.begin(), pixels.end(), bytes.begin() + 64));
 

@@ -10,6 +10,7 @@
 #include <gst/gst.h>
 #include <gst/video/video.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -53,7 +54,7 @@ struct TUMediaPlayer::Connection {
     bool transformTried = false;
     GstVideoInfo info{};
     bool infoValid = false;
-    std::vector<std::uint8_t> rows;  // used only when the decoder's row stride is not ours
+    std::vector<std::uint8_t> rows;  // the frame bottom-up at the frame row step
 
     ~Connection() { Close(); }
 
@@ -138,15 +139,15 @@ struct TUMediaPlayer::Connection {
         const int height = GST_VIDEO_FRAME_HEIGHT(&frame);
         const std::int64_t step = ov::frameRowStep(width);
         const std::int64_t length = step * height;
-        auto* data = static_cast<std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0));
+        const auto* top = static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0));
         const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0);
-        if (stride != step) {
-            rows.resize(static_cast<std::size_t>(length));
-            for (int y = 0; y < height; ++y)
-                std::memcpy(rows.data() + y * step, data + static_cast<std::ptrdiff_t>(y) * stride,
-                            static_cast<std::size_t>(width) * 3);
-            data = rows.data();
-        }
+        // Rows bottom-up, as a device-independent bitmap holds them: one copy, row by row.
+        rows.resize(static_cast<std::size_t>(length));
+        const auto copied = static_cast<std::size_t>(std::min<std::int64_t>(step, stride));
+        for (int y = 0; y < height; ++y)
+            std::memcpy(rows.data() + static_cast<std::ptrdiff_t>(height - 1 - y) * step,
+                        top + static_cast<std::ptrdiff_t>(y) * stride, copied);
+        gst_video_frame_unmap(&frame);
         CustomFrameRecord record{};
         record.subtype = MEDIASUBTYPE_RGB24;
         record.width = width;
@@ -156,7 +157,7 @@ struct TUMediaPlayer::Connection {
         record.startTime = GST_CLOCK_TIME_IS_VALID(pts) ? static_cast<std::int64_t>(pts / 100) : 0;
         record.stopTime = record.startTime + (GST_CLOCK_TIME_IS_VALID(duration) ? static_cast<std::int64_t>(duration / 100) : 0);
         record.dataLength = static_cast<std::int32_t>(length);
-        record.data = data;
+        record.data = rows.data();
         CustomFrameResult* result = nullptr;
         transform->TransformFrame(u"None", &record, &result);
         // Nothing downstream shows the picture, so the result's bytes are not copied back;
@@ -165,7 +166,6 @@ struct TUMediaPlayer::Connection {
             com::TaskMemFree(result->data);
             com::TaskMemFree(result);
         }
-        gst_video_frame_unmap(&frame);
     }
 };
 
@@ -231,27 +231,24 @@ com::HRESULT TUMediaPlayer::Play() {
     GstElement* decode = gst_element_factory_make("decodebin", nullptr);
     GstElement* convert = gst_element_factory_make("videoconvert", nullptr);
     GstElement* bgr = gst_element_factory_make("capsfilter", nullptr);
-    GstElement* flip = gst_element_factory_make("videoflip", nullptr);
     GstElement* sink = gst_element_factory_make("appsink", nullptr);
     if (pipeline == nullptr || source == nullptr || decode == nullptr || convert == nullptr || bgr == nullptr ||
-        flip == nullptr || sink == nullptr) {
-        for (GstElement* e : {pipeline, source, decode, convert, bgr, flip, sink})
+        sink == nullptr) {
+        for (GstElement* e : {pipeline, source, decode, convert, bgr, sink})
             if (e != nullptr) gst_object_unref(gst_object_ref_sink(e));
-        std::fprintf(stderr, "UMediaPlayer: a GStreamer element is missing (rtspsrc, decodebin, videoconvert, "
-                             "videoflip or appsink)\n");
+        std::fprintf(stderr, "UMediaPlayer: a GStreamer element is missing (rtspsrc, decodebin, videoconvert "
+                             "or appsink)\n");
         return com::E_FAIL;
     }
-    gst_bin_add_many(GST_BIN(pipeline), source, decode, convert, bgr, flip, sink, nullptr);
+    gst_bin_add_many(GST_BIN(pipeline), source, decode, convert, bgr, sink, nullptr);
     g_object_set(source, "location", url->c_str(), "latency", 200u, "tcp-timeout", kTcpTimeoutMicroseconds,
                  nullptr);
     gst_util_set_object_arg(G_OBJECT(source), "protocols", multicast_ ? "udp-mcast" : "tcp");
     GstCaps* caps = gst_caps_from_string("video/x-raw,format=BGR");
     g_object_set(bgr, "caps", caps, nullptr);
     gst_caps_unref(caps);
-    // Rows bottom-up, as a device-independent bitmap holds them.
-    gst_util_set_object_arg(G_OBJECT(flip), "method", "vertical-flip");
     g_object_set(sink, "sync", FALSE, "max-buffers", 2u, nullptr);
-    gst_element_link_many(convert, bgr, flip, sink, nullptr);
+    gst_element_link_many(convert, bgr, sink, nullptr);
 
     c->pipeline = pipeline;
     c->convert = convert;

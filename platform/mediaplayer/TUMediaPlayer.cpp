@@ -94,12 +94,7 @@ struct TUMediaPlayer::Connection {
     void Close() {
         stopping = true;
         if (pipeline != nullptr) gst_element_set_state(pipeline, GST_STATE_NULL);  // waits for the streaming threads
-        if (events.joinable()) {
-            if (events.get_id() == std::this_thread::get_id())
-                events.detach();  // Stop from within OnError: the thread ends on its own
-            else
-                events.join();
-        }
+        if (events.joinable()) events.join();
         if (pipeline != nullptr) gst_object_unref(pipeline);
         pipeline = nullptr;
         if (transform != nullptr) transform->Release();
@@ -196,7 +191,15 @@ TUMediaPlayer::~TUMediaPlayer() { Stop(); }
 
 void TUMediaPlayer::UseCustomErrorHandler(bool on) { customErrors_ = on; }
 
-void TUMediaPlayer::Stop() { connection_.reset(); }
+void TUMediaPlayer::Stop() {
+    if (connection_ && connection_->events.get_id() == std::this_thread::get_id()) {
+        // Called from within OnError, on the connection's own event thread: that thread cannot
+        // wait for itself, so another one ends the connection once the handler has returned.
+        std::thread([c = std::move(connection_)]() mutable { c.reset(); }).detach();
+        return;
+    }
+    connection_.reset();
+}
 
 void TUMediaPlayer::UseRTPMulticast() { multicast_ = true; }
 

@@ -6,8 +6,8 @@
 //
 // Threads: the operations are called from one thread (the viewer's main thread). OnError is
 // called on the player's own event thread, once per failed or ended connection; the viewer
-// forwards it to its main thread (it posts a message) and must not call Stop or Play from
-// within the handler.
+// forwards it to its main thread (it posts a message). A Stop or Play from within the handler
+// is safe: the old connection then ends on a thread of its own once the handler returns.
 #pragma once
 
 #include "platform/com/com.h"

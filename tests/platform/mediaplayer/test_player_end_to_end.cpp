@@ -17,6 +17,7 @@
 #include <sys/socket.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -297,4 +298,23 @@ TEST_F(PlayerTest, RefusedAddressOrEmptyAliasGivesOneEventWithoutConnecting)
         EXPECT_EQ(events[0].second, c.id);
         player_.Stop();
     }
+}
+
+TEST_F(PlayerTest, StopFromWithinTheErrorHandlerEndsTheConnection)
+{
+    std::atomic<int> calls{0};
+    player_.SetOnError([&](std::int32_t, std::int32_t) {
+        ++calls;
+        player_.Stop();
+        std::lock_guard<std::mutex> lock(mutex_);
+        events_.emplace_back(0, 0);
+        changed_.notify_all();
+    });
+    const std::string address = "127.0.0.1:" + std::to_string(closedPort());
+    play(std::u16string(address.begin(), address.end()), u"cam1");
+    EXPECT_EQ(eventsAfter(std::chrono::seconds(15)).size(), 1u);
+    // The player still works afterwards.
+    play(u"bad host", u"cam1");
+    EXPECT_EQ(eventsAfter(std::chrono::seconds(5)).size(), 2u);
+    EXPECT_EQ(calls.load(), 2);
 }

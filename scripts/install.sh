@@ -18,6 +18,7 @@ packages=(
   gstreamer1.0-plugins-bad
   imagemagick ghostscript
   xvfb xauth fonts-dejavu-core xdotool libx11-dev
+  iproute2
   locales
 )
 

@@ -318,3 +318,29 @@ TEST_F(PlayerTest, StopFromWithinTheErrorHandlerEndsTheConnection)
     EXPECT_EQ(eventsAfter(std::chrono::seconds(5)).size(), 2u);
     EXPECT_EQ(calls.load(), 2);
 }
+
+// RTP multicast needs a server on another host: multicast_netns.sh runs the server in one
+// private network namespace and this test in another, joined by a virtual link, and names the
+// server in OV_MULTICAST_SERVER. Run alone, the test is skipped.
+TEST_F(PlayerTest, MulticastStreamFromAnotherHost)
+{
+    const char* server = std::getenv("OV_MULTICAST_SERVER");
+    if (server == nullptr) GTEST_SKIP() << "needs multicast_netns.sh (two network namespaces)";
+    constexpr int width = 160;
+    constexpr int height = 120;
+    const std::string address = server;
+    player_.UseRTPMulticast();
+    player_.UseMediaServer(std::u16string(address.begin(), address.end()));
+    player_.UseLiveAlias(u"cam1");
+    ASSERT_EQ(player_.Play(), platform::com::S_OK);
+    platform::SharedFrameCopy copy;
+    std::int32_t last = 0;
+    for (int frame = 0; frame < 3; ++frame) {
+        ASSERT_TRUE(takeFrame(copy, last, std::chrono::seconds(15))) << "frame " << frame;
+        EXPECT_EQ(copy.header.width, width);
+        EXPECT_EQ(copy.header.height, height);
+        EXPECT_EQ(bestMatch(copy.pixels, width, height), 0.0) << "frame " << frame;
+    }
+    player_.Stop();
+    EXPECT_TRUE(eventsAfter(std::chrono::seconds(0)).empty());
+}

@@ -3,7 +3,6 @@
 #include "platform/sharedmem/shared_memory.h"
 
 #include <cstdlib>
-#include <cstring>
 #include <new>
 
 namespace platform {

@@ -13,8 +13,12 @@ packages=(
   libqpdf-dev
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstrtspserver-1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-tools
+  # The network cameras' streams: RTSP (good), the H.264/H.265 parsers and OpenH264 (bad),
+  # x264 for the test media server (ugly), the H.264/H.265/MJPEG decoders (libav).
+  gstreamer1.0-plugins-bad
   imagemagick ghostscript
   xvfb xauth fonts-dejavu-core xdotool libx11-dev
+  iproute2
   locales
 )
 

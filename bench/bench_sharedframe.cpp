@@ -1,0 +1,73 @@
+// One network frame's way through the shared frame memory at 1920 x 1080: the transform's
+// WriteSharedFrame (open, map, lock, header and pixels, unmap, close) and the viewer's reader
+// (open, map, lock, check the header, copy out), against two plain copies of the same bytes.
+#include "include/ov/frame.h"
+#include "platform/sharedmem/shared_frame_io.h"
+#include "platform/sharedmem/shared_memory.h"
+#include "bench/ratio.h"
+#include "videotransform/Transform.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+
+std::vector<std::uint8_t> frameBytes() {
+    std::vector<std::uint8_t> frame(static_cast<std::size_t>(ov::frameRowStep(kWidth) * kHeight));
+    unsigned seed = 11;
+    for (auto& b : frame) b = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
+    return frame;
+}
+
+const int kRegistered = [] {
+    ovbench::RegisterPair(
+        "shared_frame_1080p",
+        [](benchmark::State& state) {
+            const std::string name = "OvBench-" + std::to_string(getpid());
+            setenv("OV_SHARED_FRAME_NAME", name.c_str(), 1);
+            platform::SharedMemoryOwner owner;
+            if (!owner.Create(platform::SharedFrameObjectName(), ov::kSharedFrameMapSize)) {
+                state.SkipWithError("cannot create the shared frame memory");
+                return;
+            }
+            const auto frame = frameBytes();
+            ov::SharedFrameHeader header{};
+            header.dataOffset = ov::kSharedFrameDataOffset;
+            header.dataLength = static_cast<std::int32_t>(frame.size());
+            header.width = kWidth;
+            header.height = kHeight;
+            platform::SharedFrameCopy copy;
+            const std::string object = platform::SharedFrameObjectName();
+            std::int32_t last = 0;
+            for (auto _ : state) {
+                ++header.frameCounter;
+                videotransform::WriteSharedFrame(frame.data(), header);
+                if (platform::TakeSharedFrame(object, last, copy) == platform::SharedFrameTake::Taken)
+                    last = copy.header.frameCounter;
+                benchmark::DoNotOptimize(copy.pixels.data());
+            }
+            if (last != header.frameCounter) state.SkipWithError("a frame was not taken");
+            owner.Close();
+            unsetenv("OV_SHARED_FRAME_NAME");
+        },
+        [](benchmark::State& state) {
+            const auto frame = frameBytes();
+            std::vector<std::uint8_t> mapping(frame.size() + 64, 1);
+            std::vector<std::uint8_t> block(frame.size(), 2);
+            for (auto _ : state) {
+                std::memcpy(mapping.data() + 64, frame.data(), frame.size());
+                benchmark::ClobberMemory();
+                std::memcpy(block.data(), mapping.data() + 64, frame.size());
+                benchmark::DoNotOptimize(block.data());
+            }
+        });
+    return 0;
+}();
+
+}  // namespace

@@ -1,0 +1,272 @@
+#include "platform/mediaplayer/TUMediaPlayer.h"
+
+#include "include/ov/frame.h"
+#include "platform/com/activation.h"
+#include "platform/com/registry.h"
+#include "platform/mediaplayer/custom_video_transform.h"
+#include "platform/mediaplayer/stream_url.h"
+
+#include <gst/app/gstappsink.h>
+#include <gst/gst.h>
+#include <gst/video/video.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+constexpr guint64 kTcpTimeoutMicroseconds = 10'000'000;  // no answer within 10 s: give up
+
+bool initGStreamer() {
+    static const bool ok = gst_init_check(nullptr, nullptr, nullptr) == TRUE;
+    return ok;
+}
+
+std::int32_t errorIdFor(const GError* error, bool framesFlowed) {
+    if (error != nullptr && g_error_matches(error, GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_FOUND))
+        return TUMediaPlayer::kErrorNoSourceName;
+    return framesFlowed ? TUMediaPlayer::kErrorConnectionDropped : TUMediaPlayer::kErrorNoAnswer;
+}
+
+}  // namespace
+
+// One connection, from Play to Stop: the pipeline, its event thread and the transform.
+struct TUMediaPlayer::Connection {
+    GstElement* pipeline = nullptr;
+    GstElement* convert = nullptr;
+    std::thread events;
+    std::atomic<bool> stopping{false};
+    std::atomic<bool> framesFlowed{false};
+    std::atomic<bool> reported{false};
+    bool customErrors = false;
+    std::shared_ptr<ErrorHandler> onError;
+    std::string url;
+
+    // Streaming thread only.
+    ICustomVideoTransform* transform = nullptr;
+    bool transformTried = false;
+    GstVideoInfo info{};
+    bool infoValid = false;
+    std::vector<std::uint8_t> rows;  // the frame bottom-up at the frame row step
+
+    ~Connection() { Close(); }
+
+    void Report(std::int32_t id, const std::string& detail) {
+        // One event per connection, and none for what a requested stop tears down.
+        if (stopping.load() || reported.exchange(true)) return;
+        if (customErrors) {
+            if (onError && *onError) (*onError)(kErrorTypeConnection, id);
+        } else {
+            std::fprintf(stderr, "UMediaPlayer: error %d on %s: %s\n", id, url.c_str(), detail.c_str());
+        }
+    }
+
+    void WatchBus() {
+        GstBus* bus = gst_element_get_bus(pipeline);
+        while (!stopping.load()) {
+            GstMessage* message = gst_bus_timed_pop_filtered(
+                bus, 100 * GST_MSECOND, static_cast<GstMessageType>(GST_MESSAGE_ERROR | GST_MESSAGE_EOS));
+            if (message == nullptr) continue;
+            if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_EOS) {
+                Report(kErrorConnectionDropped, "end of stream");
+            } else {
+                GError* error = nullptr;
+                gchar* debug = nullptr;
+                gst_message_parse_error(message, &error, &debug);
+                std::string detail = error != nullptr ? error->message : "error";
+                if (debug != nullptr) detail += std::string(" (") + debug + ")";
+                Report(errorIdFor(error, framesFlowed.load()), detail);
+                g_clear_error(&error);
+                g_free(debug);
+            }
+            gst_message_unref(message);
+        }
+        gst_object_unref(bus);
+    }
+
+    void Close() {
+        stopping = true;
+        if (pipeline != nullptr) gst_element_set_state(pipeline, GST_STATE_NULL);  // waits for the streaming threads
+        if (events.joinable()) events.join();
+        if (pipeline != nullptr) gst_object_unref(pipeline);
+        pipeline = nullptr;
+        if (transform != nullptr) transform->Release();
+        transform = nullptr;
+    }
+
+    // Streaming thread: one decoded frame, bottom-up BGR.
+    GstFlowReturn OnSample(GstAppSink* sink) {
+        GstSample* sample = gst_app_sink_pull_sample(sink);
+        if (sample == nullptr) return GST_FLOW_EOS;
+        framesFlowed = true;
+        if (!transformTried) {
+            // The kit binds its transform at the first frame of a connection.
+            transformTried = true;
+            com::Registry registry(com::Registry::DefaultPath());
+            std::string detail;
+            void* object = nullptr;
+            if (!registry.Load() || com::Failed(com::CreateVideoFilter(registry, IID_ICustomVideoTransform, &object,
+                                                                       &detail))) {
+                std::fprintf(stderr, "UMediaPlayer: no video transform, frames pass unchanged: %s\n",
+                             detail.empty() ? registry.path().c_str() : detail.c_str());
+            }
+            transform = static_cast<ICustomVideoTransform*>(object);
+        }
+        if (transform != nullptr) Hand(sample);
+        gst_sample_unref(sample);
+        return GST_FLOW_OK;
+    }
+
+    void Hand(GstSample* sample) {
+        GstCaps* caps = gst_sample_get_caps(sample);
+        GstBuffer* buffer = gst_sample_get_buffer(sample);
+        if (caps == nullptr || buffer == nullptr || !gst_video_info_from_caps(&info, caps)) return;
+        GstVideoFrame frame;
+        if (!gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ)) return;
+        const int width = GST_VIDEO_FRAME_WIDTH(&frame);
+        const int height = GST_VIDEO_FRAME_HEIGHT(&frame);
+        const std::int64_t step = ov::frameRowStep(width);
+        const std::int64_t length = step * height;
+        const auto* top = static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0));
+        const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0);
+        // Rows bottom-up, as a device-independent bitmap holds them: one copy, row by row.
+        rows.resize(static_cast<std::size_t>(length));
+        const auto copied = static_cast<std::size_t>(std::min<std::int64_t>(step, stride));
+        for (int y = 0; y < height; ++y)
+            std::memcpy(rows.data() + static_cast<std::ptrdiff_t>(height - 1 - y) * step,
+                        top + static_cast<std::ptrdiff_t>(y) * stride, copied);
+        gst_video_frame_unmap(&frame);
+        CustomFrameRecord record{};
+        record.subtype = MEDIASUBTYPE_RGB24;
+        record.width = width;
+        record.height = height;
+        const GstClockTime pts = GST_BUFFER_PTS(buffer);
+        const GstClockTime duration = GST_BUFFER_DURATION(buffer);
+        record.startTime = GST_CLOCK_TIME_IS_VALID(pts) ? static_cast<std::int64_t>(pts / 100) : 0;
+        record.stopTime = record.startTime + (GST_CLOCK_TIME_IS_VALID(duration) ? static_cast<std::int64_t>(duration / 100) : 0);
+        record.dataLength = static_cast<std::int32_t>(length);
+        record.data = rows.data();
+        CustomFrameResult* result = nullptr;
+        transform->TransformFrame(u"None", &record, &result);
+        // Nothing downstream shows the picture, so the result's bytes are not copied back;
+        // the blocks are freed as the kit frees them: data first, then the record.
+        if (result != nullptr) {
+            com::TaskMemFree(result->data);
+            com::TaskMemFree(result);
+        }
+    }
+};
+
+namespace {
+
+using Connection = TUMediaPlayer::Connection;
+
+gboolean selectStream(GstElement*, guint, GstCaps* caps, gpointer) {
+    // Only the video stream of a source is set up; audio stays on the server.
+    const GstStructure* s = caps != nullptr ? gst_caps_get_structure(caps, 0) : nullptr;
+    const gchar* media = s != nullptr ? gst_structure_get_string(s, "media") : nullptr;
+    return media != nullptr && std::strcmp(media, "video") == 0;
+}
+
+void linkToSink(GstElement*, GstPad* pad, gpointer sinkElement) {
+    GstPad* sink = gst_element_get_static_pad(static_cast<GstElement*>(sinkElement), "sink");
+    if (!gst_pad_is_linked(sink)) gst_pad_link(pad, sink);
+    gst_object_unref(sink);
+}
+
+GstFlowReturn newSample(GstAppSink* sink, gpointer data) { return static_cast<Connection*>(data)->OnSample(sink); }
+
+}  // namespace
+
+TUMediaPlayer::TUMediaPlayer() : onError_(std::make_shared<ErrorHandler>()) {}
+
+TUMediaPlayer::~TUMediaPlayer() { Stop(); }
+
+void TUMediaPlayer::UseCustomErrorHandler(bool on) { customErrors_ = on; }
+
+void TUMediaPlayer::Stop() {
+    if (connection_ && connection_->events.get_id() == std::this_thread::get_id()) {
+        // Called from within OnError, on the connection's own event thread: that thread cannot
+        // wait for itself, so another one ends the connection once the handler has returned.
+        std::thread([c = std::move(connection_)]() mutable { c.reset(); }).detach();
+        return;
+    }
+    connection_.reset();
+}
+
+void TUMediaPlayer::UseRTPMulticast() { multicast_ = true; }
+
+void TUMediaPlayer::UseTCP() { multicast_ = false; }
+
+void TUMediaPlayer::UseMediaServer(std::u16string_view address) { address_ = Utf8FromUtf16(address); }
+
+void TUMediaPlayer::UseLiveAlias(std::u16string_view alias) { alias_ = Utf8FromUtf16(alias); }
+
+void TUMediaPlayer::SetOnError(ErrorHandler handler) { *onError_ = std::move(handler); }
+
+com::HRESULT TUMediaPlayer::Play() {
+    Stop();
+    if (!initGStreamer()) return com::E_FAIL;
+    auto c = std::make_unique<Connection>();
+    c->customErrors = customErrors_;
+    c->onError = onError_;
+    const auto url = MediaServerUrl(address_, alias_);
+    url_ = url.value_or(std::string());
+    c->url = url_.empty() ? address_ + "/" + alias_ : url_;
+    if (!url) {
+        // Refused before any connection; the event still comes from the player's own thread.
+        const std::int32_t id = IsValidMediaServerAddress(address_) ? kErrorNoSourceName : kErrorNoServerAddress;
+        Connection* raw = c.get();
+        c->events = std::thread([raw, id] { raw->Report(id, "refused before connecting"); });
+        connection_ = std::move(c);
+        return com::S_OK;
+    }
+
+    GstElement* pipeline = gst_pipeline_new("umediaplayer");
+    GstElement* source = gst_element_factory_make("rtspsrc", nullptr);
+    GstElement* decode = gst_element_factory_make("decodebin", nullptr);
+    GstElement* convert = gst_element_factory_make("videoconvert", nullptr);
+    GstElement* bgr = gst_element_factory_make("capsfilter", nullptr);
+    GstElement* sink = gst_element_factory_make("appsink", nullptr);
+    if (pipeline == nullptr || source == nullptr || decode == nullptr || convert == nullptr || bgr == nullptr ||
+        sink == nullptr) {
+        for (GstElement* e : {pipeline, source, decode, convert, bgr, sink})
+            if (e != nullptr) gst_object_unref(gst_object_ref_sink(e));
+        std::fprintf(stderr, "UMediaPlayer: a GStreamer element is missing (rtspsrc, decodebin, videoconvert "
+                             "or appsink)\n");
+        return com::E_FAIL;
+    }
+    gst_bin_add_many(GST_BIN(pipeline), source, decode, convert, bgr, sink, nullptr);
+    g_object_set(source, "location", url->c_str(), "latency", 200u, "tcp-timeout", kTcpTimeoutMicroseconds,
+                 nullptr);
+    gst_util_set_object_arg(G_OBJECT(source), "protocols", multicast_ ? "udp-mcast" : "tcp");
+    GstCaps* caps = gst_caps_from_string("video/x-raw,format=BGR");
+    g_object_set(bgr, "caps", caps, nullptr);
+    gst_caps_unref(caps);
+    g_object_set(sink, "sync", FALSE, "max-buffers", 2u, nullptr);
+    gst_element_link_many(convert, bgr, sink, nullptr);
+
+    c->pipeline = pipeline;
+    c->convert = convert;
+    g_signal_connect(source, "select-stream", G_CALLBACK(selectStream), nullptr);
+    g_signal_connect(source, "pad-added", G_CALLBACK(linkToSink), decode);
+    g_signal_connect(decode, "pad-added", G_CALLBACK(linkToSink), convert);
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_sample = newSample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, c.get(), nullptr);
+
+    Connection* raw = c.get();
+    c->events = std::thread([raw] { raw->WatchBus(); });
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    connection_ = std::move(c);
+    return com::S_OK;
+}
+
+}  // namespace platform

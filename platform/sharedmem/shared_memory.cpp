@@ -1,0 +1,155 @@
+#include "platform/sharedmem/shared_memory.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+int lockRetrying(int fd, int operation) {
+    int rc;
+    do {
+        rc = flock(fd, operation);
+    } while (rc != 0 && errno == EINTR);
+    return rc;
+}
+
+}  // namespace
+
+std::string SharedMemoryObjectName(const std::string& name) {
+    return "/" + name + "-" + std::to_string(getuid());
+}
+
+SharedMemoryOwner::~SharedMemoryOwner() { Close(); }
+
+bool SharedMemoryOwner::Create(const std::string& objectName, std::int64_t size) {
+    Close();
+    if (size <= 0) {
+        errno = EINVAL;
+        return false;
+    }
+    // A stale object (its creator died) is replaced: the viewer starts from a zeroed mapping.
+    shm_unlink(objectName.c_str());
+    const int fd = shm_open(objectName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    if (ftruncate(fd, static_cast<off_t>(size)) != 0) {
+        const int saved = errno;
+        close(fd);
+        shm_unlink(objectName.c_str());
+        errno = saved;
+        return false;
+    }
+    fd_ = fd;
+    objectName_ = objectName;
+    return true;
+}
+
+void SharedMemoryOwner::Close() {
+    if (fd_ < 0) return;
+    // Remove the name only while it still denotes our object: a second instance may have
+    // replaced it with its own.
+    struct stat mine {};
+    struct stat named {};
+    const int named_fd = shm_open(objectName_.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    if (named_fd >= 0) {
+        if (fstat(fd_, &mine) == 0 && fstat(named_fd, &named) == 0 && mine.st_ino == named.st_ino &&
+            mine.st_dev == named.st_dev)
+            shm_unlink(objectName_.c_str());
+        close(named_fd);
+    }
+    close(fd_);
+    fd_ = -1;
+    objectName_.clear();
+}
+
+SharedMemoryView::~SharedMemoryView() { Close(); }
+
+SharedMemoryView::OpenResult SharedMemoryView::Open(const std::string& objectName, std::int64_t length,
+                                                    std::int64_t required) {
+    Close();
+    const int fd = shm_open(objectName.c_str(), O_RDWR | O_CLOEXEC, 0);
+    if (fd < 0) return OpenResult::NotFound;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || st.st_uid != geteuid()) {
+        // Only an object of our own user is trusted with frames.
+        close(fd);
+        return OpenResult::NotFound;
+    }
+    // Touching pages beyond the object's end would raise SIGBUS: refuse a short object.
+    if (length < 0 || length > required || st.st_size < required) {
+        close(fd);
+        return OpenResult::MapFailed;
+    }
+    fd_ = fd;
+    if (length > 0 && !Extend(length)) {
+        Close();
+        return OpenResult::MapFailed;
+    }
+    return OpenResult::Opened;
+}
+
+bool SharedMemoryView::Extend(std::int64_t length) {
+    if (fd_ < 0) return false;
+    if (length <= length_) return true;
+    // MAP_POPULATE sets up the page tables in one go instead of one fault per page.
+    void* p = mmap(nullptr, static_cast<size_t>(length), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE,
+                   fd_, 0);
+    if (p == MAP_FAILED) return false;
+    if (data_ != nullptr) munmap(data_, static_cast<size_t>(length_));
+    data_ = static_cast<std::uint8_t*>(p);
+    length_ = length;
+    return true;
+}
+
+bool SharedMemoryView::Read(std::int64_t offset, void* out, std::int64_t bytes) const {
+    auto* to = static_cast<std::uint8_t*>(out);
+    while (fd_ >= 0 && bytes > 0) {
+        const ssize_t n = pread(fd_, to, static_cast<size_t>(bytes), static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        to += n;
+        offset += n;
+        bytes -= n;
+    }
+    return fd_ >= 0;
+}
+
+bool SharedMemoryView::Write(std::int64_t offset, const void* in, std::int64_t bytes) const {
+    const auto* from = static_cast<const std::uint8_t*>(in);
+    while (fd_ >= 0 && bytes > 0) {
+        const ssize_t n = pwrite(fd_, from, static_cast<size_t>(bytes), static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        from += n;
+        offset += n;
+        bytes -= n;
+    }
+    return fd_ >= 0;
+}
+
+void SharedMemoryView::Close() {
+    if (data_ != nullptr) munmap(data_, static_cast<size_t>(length_));
+    data_ = nullptr;
+    length_ = 0;
+    if (fd_ >= 0) close(fd_);  // closing the last descriptor drops a lock still held
+    fd_ = -1;
+}
+
+void SharedMemoryView::LockExclusive() {
+    if (fd_ >= 0) lockRetrying(fd_, LOCK_EX);
+}
+
+bool SharedMemoryView::TryLockShared() {
+    return fd_ >= 0 && lockRetrying(fd_, LOCK_SH | LOCK_NB) == 0;
+}
+
+void SharedMemoryView::Unlock() {
+    if (fd_ >= 0) lockRetrying(fd_, LOCK_UN);
+}
+
+}  // namespace platform

@@ -1,0 +1,80 @@
+// Named shared memory: a POSIX shared-memory object standing in for a named file mapping.
+// The creator owns the name for its whole run; other users open the existing object, map a
+// view, work on it and close it again. An advisory lock on the object lets a writer and a
+// reader hand a block over without a torn read: the writer holds it exclusively, a reader
+// shares it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace platform {
+
+// POSIX object name for a mapping name: "/<name>-<uid>", so that users never share (or
+// squat) one another's object.
+std::string SharedMemoryObjectName(const std::string& name);
+
+// The creator's handle: makes a fresh zero-filled object of the given size (a stale object of
+// the same name left by a process that died is replaced) and removes the name again when it
+// goes, unless another creator has replaced the object meanwhile.
+class SharedMemoryOwner {
+public:
+    SharedMemoryOwner() = default;
+    ~SharedMemoryOwner();
+    SharedMemoryOwner(const SharedMemoryOwner&) = delete;
+    SharedMemoryOwner& operator=(const SharedMemoryOwner&) = delete;
+
+    // objectName as from SharedMemoryObjectName. False (errno kept) when it cannot be made.
+    bool Create(const std::string& objectName, std::int64_t size);
+    void Close();
+    bool IsOpen() const { return fd_ >= 0; }
+
+private:
+    std::string objectName_;
+    int fd_ = -1;
+};
+
+// A view of an existing object, for the time of one use.
+class SharedMemoryView {
+public:
+    enum class OpenResult {
+        Opened,
+        NotFound,   // no object of that name (or not ours)
+        MapFailed   // it exists but is too small or cannot be mapped
+    };
+
+    SharedMemoryView() = default;
+    ~SharedMemoryView();
+    SharedMemoryView(const SharedMemoryView&) = delete;
+    SharedMemoryView& operator=(const SharedMemoryView&) = delete;
+
+    // Opens the object read-write and maps its first `length` bytes; the object must hold at
+    // least `required` bytes (length <= required).
+    OpenResult Open(const std::string& objectName, std::int64_t length, std::int64_t required);
+    // Maps `length` more bytes: the view then covers [0, length). False when it cannot.
+    bool Extend(std::int64_t length);
+    void Close();
+
+    // Copies between the object and memory through the open file rather than the mapping: no
+    // page tables to set up, which makes one frame's copy about as cheap as a plain memcpy.
+    // False unless every byte was moved. The view need not be mapped for these.
+    bool Read(std::int64_t offset, void* out, std::int64_t bytes) const;
+    bool Write(std::int64_t offset, const void* in, std::int64_t bytes) const;
+
+    std::uint8_t* data() const { return data_; }
+    std::int64_t length() const { return length_; }
+
+    // The hand-over lock on the object (advisory; between processes and between threads of
+    // one process alike, since every view has its own open file).
+    void LockExclusive();
+    bool TryLockShared();
+    void Unlock();
+
+private:
+    int fd_ = -1;
+    std::uint8_t* data_ = nullptr;
+    std::int64_t length_ = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# RTP multicast end to end: the test media server in one private network namespace, the
+# player's multicast test in another, joined by a virtual Ethernet link. Exit 77 (skipped) when
+# namespaces cannot be made here (not root, or no network administration right).
+set -u
+server=$1
+tests=$2
+a=ovmcA$$
+b=ovmcB$$
+link=ovmc$$
+
+cleanup() {
+    [ -n "${server_pid:-}" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+    ip netns del "$a" 2>/dev/null
+    ip netns del "$b" 2>/dev/null
+}
+trap cleanup EXIT
+
+command -v ip >/dev/null || { echo "no ip command: skipped"; exit 77; }
+if ! ip netns add "$a" 2>/dev/null || ! ip netns add "$b" 2>/dev/null ||
+   ! ip link add "${link}a" type veth peer name "${link}b" 2>/dev/null; then
+    echo "cannot make network namespaces here: skipped"
+    exit 77
+fi
+ip link set "${link}a" netns "$a"
+ip link set "${link}b" netns "$b"
+for side in "$a 10.77.0.1 ${link}a" "$b 10.77.0.2 ${link}b"; do
+    set -- $side
+    ip -n "$1" addr add "$2/24" dev "$3"
+    ip -n "$1" link set "$3" up
+    ip -n "$1" link set lo up
+    ip -n "$1" route add 224.0.0.0/4 dev "$3"
+done
+
+out=$(mktemp)
+ip netns exec "$a" "$server" --address 10.77.0.1 --width 160 --height 120 --codec raw >"$out" &
+server_pid=$!
+for _ in $(seq 50); do [ -s "$out" ] && break; sleep 0.2; done
+url=$(head -1 "$out")
+rm -f "$out"
+[ -n "$url" ] || { echo "the media server did not start"; exit 1; }
+address=${url#rtsp://}
+address=${address%/}
+log=$(mktemp)
+ip netns exec "$b" env OV_MULTICAST_SERVER="$address" "$tests" \
+    --gtest_filter=PlayerTest.MulticastStreamFromAnotherHost 2>&1 | tee "$log"
+# Passed means run and passed: a skip inside the namespace would be a fault of this script.
+grep -q '^\[  PASSED  \] 1 test' "$log" && ! grep -q '^\[  SKIPPED \]' "$log"
+status=$?
+rm -f "$log"
+exit $status

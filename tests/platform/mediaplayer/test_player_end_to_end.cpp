@@ -1,0 +1,346 @@
+// The network player against the test media server on 127.0.0.1: frames reach the shared frame
+// memory through the registered transform with the right size, orientation and pixels, and each
+// failed or ended connection gives exactly one error event with its identifier.
+#include "tests/platform/sharedmem/shm_fixture.h"
+
+#include "platform/mediaplayer/TUMediaPlayer.h"
+#include "tools/testscene/TestScene.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <dlfcn.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using platform::TUMediaPlayer;
+
+// The test media server as a child process; its first line of output gives the port.
+class MediaServer {
+public:
+    explicit MediaServer(std::vector<std::string> args)
+    {
+        int out[2];
+        if (pipe(out) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        posix_spawn_file_actions_addclose(&actions, out[0]);
+        args.insert(args.begin(), OV_TEST_MEDIA_SERVER);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, OV_TEST_MEDIA_SERVER, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        close(out[1]);
+        std::string line;
+        pollfd p{out[0], POLLIN, 0};
+        char c;
+        while (pid_ > 0 && poll(&p, 1, 15000) == 1 && read(out[0], &c, 1) == 1 && c != '\n') line += c;
+        close(out[0]);
+        // "rtsp://127.0.0.1:PORT/"
+        const auto colon = line.rfind(':');
+        if (colon != std::string::npos) port_ = std::atoi(line.c_str() + colon + 1);
+    }
+    ~MediaServer() { Stop(); }
+    void Stop()
+    {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    int port() const { return port_; }
+    std::u16string address() const
+    {
+        const std::string a = "127.0.0.1:" + std::to_string(port_);
+        return std::u16string(a.begin(), a.end());
+    }
+
+private:
+    pid_t pid_ = -1;
+    int port_ = 0;
+};
+
+// A port on 127.0.0.1 with nobody listening.
+int closedPort()
+{
+    const int s = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t n = sizeof a;
+    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+    close(s);
+    return ntohs(a.sin_port);
+}
+
+class PlayerTest : public SharedFrameFixture {
+protected:
+    void SetUp() override
+    {
+        SharedFrameFixture::SetUp();
+        create();
+        std::string pattern = (fs::temp_directory_path() / "ovplayerXXXXXX").string();
+        folder_ = mkdtemp(pattern.data());
+        setenv("OV_REGISTRY_FILE", (folder_ + "/registry.reg").c_str(), 1);
+        void* library = dlopen(OV_TRANSFORM_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(library, nullptr) << dlerror();
+        auto registerServer = reinterpret_cast<platform::com::ServerFunction>(dlsym(library, "DllRegisterServer"));
+        ASSERT_EQ(registerServer(), platform::com::S_OK);
+        player_.UseCustomErrorHandler(true);
+        player_.SetOnError([this](std::int32_t type, std::int32_t id) {
+            std::lock_guard<std::mutex> lock(mutex_);
+            events_.emplace_back(type, id);
+            changed_.notify_all();
+        });
+    }
+    void TearDown() override
+    {
+        player_.Stop();
+        unsetenv("OV_REGISTRY_FILE");
+        fs::remove_all(folder_);
+        SharedFrameFixture::TearDown();
+    }
+
+    void play(const std::u16string& address, const std::u16string& alias)
+    {
+        player_.UseTCP();
+        player_.UseMediaServer(address);
+        player_.UseLiveAlias(alias);
+        ASSERT_EQ(player_.Play(), platform::com::S_OK);
+    }
+
+    // Waits for the first event, then a while longer to see that no second one follows.
+    std::vector<std::pair<std::int32_t, std::int32_t>> eventsAfter(std::chrono::seconds limit)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        changed_.wait_for(lock, limit, [this] { return !events_.empty(); });
+        changed_.wait_for(lock, std::chrono::milliseconds(1500), [this] { return events_.size() > 1; });
+        return events_;
+    }
+
+    // Polls as the viewer does until a frame is taken (its number differs from the last).
+    bool takeFrame(platform::SharedFrameCopy& copy, std::int32_t& last, std::chrono::seconds limit)
+    {
+        const auto end = Clock::now() + limit;
+        while (Clock::now() < end) {
+            if (platform::TakeSharedFrame(objectName_, last, copy) == platform::SharedFrameTake::Taken) {
+                last = copy.header.frameCounter;
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return false;
+    }
+
+    std::string folder_;
+    TUMediaPlayer player_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::pair<std::int32_t, std::int32_t>> events_;
+};
+
+// The scene frame `n` as the viewer should hold it: bottom-up rows at the frame row step.
+std::vector<std::uint8_t> bottomUpScene(int width, int height, std::int64_t n)
+{
+    const std::int64_t step = ov::frameRowStep(width);
+    std::vector<std::uint8_t> topDown(static_cast<std::size_t>(step * height));
+    testscene::DrawTestScene(topDown.data(), width, height, step, n);
+    std::vector<std::uint8_t> out(topDown.size());
+    for (int y = 0; y < height; ++y)
+        std::memcpy(out.data() + y * step, topDown.data() + (height - 1 - y) * step, static_cast<std::size_t>(step));
+    return out;
+}
+
+// Mean absolute difference over the pixels (padding left out).
+double difference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, int width, int height)
+{
+    const std::int64_t step = ov::frameRowStep(width);
+    std::int64_t sum = 0;
+    for (int y = 0; y < height; ++y)
+        for (int i = 0; i < 3 * width; ++i) sum += std::abs(a[y * step + i] - b[y * step + i]);
+    return static_cast<double>(sum) / (3.0 * width * height);
+}
+
+// The smallest difference to any frame of the scene's cycle.
+double bestMatch(const std::vector<std::uint8_t>& pixels, int width, int height)
+{
+    double best = 1e9;
+    for (std::int64_t n = 0; n < testscene::TestScenePeriod(width, height) && best > 0; ++n)
+        best = std::min(best, difference(pixels, bottomUpScene(width, height, n), width, height));
+    return best;
+}
+
+}  // namespace
+
+TEST_F(PlayerTest, LosslessStreamOverTcpArrivesWithExactPixelsBottomUp)
+{
+    constexpr int width = 321;  // odd: every row carries padding
+    constexpr int height = 181;
+    MediaServer server({"--width", "321", "--height", "181", "--fps", "25", "--codec", "raw", "--alias", "salle 1/cam"});
+    ASSERT_GT(server.port(), 0);
+    play(server.address(), u"salle 1/cam");
+    EXPECT_EQ(player_.url(), "rtsp://127.0.0.1:" + std::to_string(server.port()) + "/salle%201%2Fcam");
+
+    platform::SharedFrameCopy copy;
+    std::int32_t last = 0;
+    for (int frame = 0; frame < 3; ++frame) {
+        ASSERT_TRUE(takeFrame(copy, last, std::chrono::seconds(15))) << "frame " << frame;
+        EXPECT_EQ(copy.header.width, width);
+        EXPECT_EQ(copy.header.height, height);
+        ASSERT_EQ(copy.header.dataLength, ov::frameRowStep(width) * height);
+        EXPECT_EQ(bestMatch(copy.pixels, width, height), 0.0) << "frame " << frame;
+    }
+    EXPECT_GT(last, 0);
+    player_.Stop();
+    EXPECT_TRUE(eventsAfter(std::chrono::seconds(0)).empty());
+}
+
+TEST_F(PlayerTest, H264StreamArrivesUprightWithTheRightSize)
+{
+    constexpr int width = 640;
+    constexpr int height = 360;
+    MediaServer server({"--width", "640", "--height", "360", "--codec", "h264"});
+    ASSERT_GT(server.port(), 0);
+    play(server.address(), u"cam1");
+    platform::SharedFrameCopy copy;
+    std::int32_t last = 0;
+    ASSERT_TRUE(takeFrame(copy, last, std::chrono::seconds(15)));
+    ASSERT_TRUE(takeFrame(copy, last, std::chrono::seconds(15)));
+    EXPECT_EQ(copy.header.width, width);
+    EXPECT_EQ(copy.header.height, height);
+    ASSERT_EQ(copy.header.dataLength, ov::frameRowStep(width) * height);
+    // Lossy: close to some frame of the scene, and far from the scene turned upside down.
+    const double upright = bestMatch(copy.pixels, width, height);
+    EXPECT_LT(upright, 6.0);
+    auto flipped = copy.pixels;
+    const auto step = ov::frameRowStep(width);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(flipped.data() + y * step, copy.pixels.data() + (height - 1 - y) * step, static_cast<std::size_t>(step));
+    EXPECT_GT(bestMatch(flipped, width, height), 3 * upright + 5);
+}
+
+TEST_F(PlayerTest, UnknownAliasGivesOneEvent1000)
+{
+    MediaServer server({"--alias", "cam1", "--width", "160", "--height", "120"});
+    ASSERT_GT(server.port(), 0);
+    play(server.address(), u"cam2");
+    const auto events = eventsAfter(std::chrono::seconds(15));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].second, TUMediaPlayer::kErrorNoSourceName);
+    EXPECT_EQ(events[0].first, TUMediaPlayer::kErrorTypeConnection);
+}
+
+TEST_F(PlayerTest, ClosedPortGivesOneEvent1004)
+{
+    const std::string address = "127.0.0.1:" + std::to_string(closedPort());
+    play(std::u16string(address.begin(), address.end()), u"cam1");
+    const auto events = eventsAfter(std::chrono::seconds(15));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].second, TUMediaPlayer::kErrorNoAnswer);
+}
+
+TEST_F(PlayerTest, ServerStoppedMidStreamGivesOneEvent1003)
+{
+    MediaServer server({"--width", "160", "--height", "120"});
+    ASSERT_GT(server.port(), 0);
+    play(server.address(), u"cam1");
+    platform::SharedFrameCopy copy;
+    std::int32_t last = 0;
+    ASSERT_TRUE(takeFrame(copy, last, std::chrono::seconds(15)));
+    server.Stop();
+    const auto events = eventsAfter(std::chrono::seconds(15));
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].second, TUMediaPlayer::kErrorConnectionDropped);
+}
+
+TEST_F(PlayerTest, RefusedAddressOrEmptyAliasGivesOneEventWithoutConnecting)
+{
+    const struct {
+        const char16_t* address;
+        const char16_t* alias;
+        std::int32_t id;
+    } cases[] = {
+        {u"bad host:554", u"cam1", TUMediaPlayer::kErrorNoServerAddress},
+        {u"", u"cam1", TUMediaPlayer::kErrorNoServerAddress},
+        {u"127.0.0.1:1", u"", TUMediaPlayer::kErrorNoSourceName},
+    };
+    for (const auto& c : cases) {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            events_.clear();
+        }
+        play(c.address, c.alias);
+        EXPECT_TRUE(player_.url().empty());
+        const auto events = eventsAfter(std::chrono::seconds(5));
+        ASSERT_EQ(events.size(), 1u);
+        EXPECT_EQ(events[0].second, c.id);
+        player_.Stop();
+    }
+}
+
+TEST_F(PlayerTest, StopFromWithinTheErrorHandlerEndsTheConnection)
+{
+    std::atomic<int> calls{0};
+    player_.SetOnError([&](std::int32_t, std::int32_t) {
+        ++calls;
+        player_.Stop();
+        std::lock_guard<std::mutex> lock(mutex_);
+        events_.emplace_back(0, 0);
+        changed_.notify_all();
+    });
+    const std::string address = "127.0.0.1:" + std::to_string(closedPort());
+    play(std::u16string(address.begin(), address.end()), u"cam1");
+    EXPECT_EQ(eventsAfter(std::chrono::seconds(15)).size(), 1u);
+    // The player still works afterwards.
+    play(u"bad host", u"cam1");
+    EXPECT_EQ(eventsAfter(std::chrono::seconds(5)).size(), 2u);
+    EXPECT_EQ(calls.load(), 2);
+}
+
+// RTP multicast needs a server on another host: multicast_netns.sh runs the server in one
+// private network namespace and this test in another, joined by a virtual link, and names the
+// server in OV_MULTICAST_SERVER. Run alone, the test is skipped.
+TEST_F(PlayerTest, MulticastStreamFromAnotherHost)
+{
+    const char* server = std::getenv("OV_MULTICAST_SERVER");
+    if (server == nullptr) GTEST_SKIP() << "needs multicast_netns.sh (two network namespaces)";
+    constexpr int width = 160;
+    constexpr int height = 120;
+    const std::string address = server;
+    player_.UseRTPMulticast();
+    player_.UseMediaServer(std::u16string(address.begin(), address.end()));
+    player_.UseLiveAlias(u"cam1");
+    ASSERT_EQ(player_.Play(), platform::com::S_OK);
+    platform::SharedFrameCopy copy;
+    std::int32_t last = 0;
+    for (int frame = 0; frame < 3; ++frame) {
+        ASSERT_TRUE(takeFrame(copy, last, std::chrono::seconds(15))) << "frame " << frame;
+        EXPECT_EQ(copy.header.width, width);
+        EXPECT_EQ(copy.header.height, height);
+        EXPECT_EQ(bestMatch(copy.pixels, width, height), 0.0) << "frame " << frame;
+    }
+    player_.Stop();
+    EXPECT_TRUE(eventsAfter(std::chrono::seconds(0)).empty());
+}

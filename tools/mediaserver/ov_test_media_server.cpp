@@ -1,0 +1,203 @@
+// ov_test_media_server: an RTSP media server that publishes a synthetic board scene, for the
+// tests and for a demo without a camera.
+//
+//   ov_test_media_server [--address A] [--port N] [--alias NAME] [--width W] [--height H]
+//                        [--fps F] [--codec raw|h264]
+//
+// --address: the address to bind (default 127.0.0.1). --port: 0 (the default) takes a free
+// port. --alias: serve only that alias (decoded); by default any alias plays the scene.
+// --codec raw sends the pixels losslessly (RTP raw video, BGR); h264 encodes them (x264, else
+// OpenH264). On start one line "rtsp://ADDRESS:PORT/" goes to standard output. SIGINT or
+// SIGTERM stops the server.
+#include "tools/testscene/TestScene.h"
+
+#include <gst/app/gstappsrc.h>
+#include <gst/gst.h>
+#include <gst/rtsp-server/rtsp-server.h>
+#include <glib-unix.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct Options {
+    std::string address = "127.0.0.1";
+    std::string port = "0";
+    std::string alias;  // empty: any
+    int width = 640;
+    int height = 360;
+    int fps = 25;
+    std::string codec = "raw";
+};
+
+Options g_options;
+
+// ---- Any alias, or the one given, leads to the scene's mount point "/scene". ----
+
+struct SceneMountPoints {
+    GstRTSPMountPoints parent;
+};
+struct SceneMountPointsClass {
+    GstRTSPMountPointsClass parent_class;
+};
+
+GType scene_mount_points_get_type();
+G_DEFINE_TYPE(SceneMountPoints, scene_mount_points, GST_TYPE_RTSP_MOUNT_POINTS)
+
+gchar* sceneMakePath(GstRTSPMountPoints*, const GstRTSPUrl* url) {
+    // abspath is "/<alias as sent, percent-encoded>[/<control>]".
+    const char* path = url->abspath != nullptr ? url->abspath : "/";
+    const char* aliasStart = path[0] == '/' ? path + 1 : path;
+    const char* rest = std::strchr(aliasStart, '/');
+    std::string encoded(aliasStart, rest != nullptr ? static_cast<std::size_t>(rest - aliasStart) : std::strlen(aliasStart));
+    gchar* decoded = g_uri_unescape_string(encoded.c_str(), nullptr);
+    const bool match = decoded != nullptr && !encoded.empty() &&
+                       (g_options.alias.empty() || g_options.alias == decoded);
+    g_free(decoded);
+    if (!match) return g_strdup("/no-such-alias");
+    return g_strconcat("/scene", rest != nullptr ? rest : "", nullptr);
+}
+
+void scene_mount_points_class_init(SceneMountPointsClass* klass) {
+    GST_RTSP_MOUNT_POINTS_CLASS(klass)->make_path = sceneMakePath;
+}
+
+void scene_mount_points_init(SceneMountPoints*) {}
+
+// ---- One scene source per media. ----
+
+struct SceneSource {
+    std::int64_t frame = 0;
+};
+
+void needData(GstElement* appsrc, guint, gpointer data) {
+    auto* source = static_cast<SceneSource*>(data);
+    const int w = g_options.width;
+    const int h = g_options.height;
+    const gsize step = static_cast<gsize>((w * 3 + 3) & ~3);  // GStreamer's BGR row stride
+    GstBuffer* buffer = gst_buffer_new_allocate(nullptr, step * static_cast<gsize>(h), nullptr);
+    GstMapInfo map;
+    if (gst_buffer_map(buffer, &map, GST_MAP_WRITE)) {
+        std::memset(map.data, 0, map.size);
+        testscene::DrawTestScene(map.data, w, h, static_cast<std::int64_t>(step), source->frame);
+        gst_buffer_unmap(buffer, &map);
+    }
+    const GstClockTime duration = gst_util_uint64_scale_int(GST_SECOND, 1, g_options.fps);
+    GST_BUFFER_PTS(buffer) = static_cast<GstClockTime>(source->frame) * duration;
+    GST_BUFFER_DURATION(buffer) = duration;
+    ++source->frame;
+    GstFlowReturn ret;
+    g_signal_emit_by_name(appsrc, "push-buffer", buffer, &ret);
+    gst_buffer_unref(buffer);
+}
+
+void mediaConfigure(GstRTSPMediaFactory*, GstRTSPMedia* media, gpointer) {
+    GstElement* element = gst_rtsp_media_get_element(media);
+    GstElement* appsrc = gst_bin_get_by_name_recurse_up(GST_BIN(element), "scene");
+    gst_util_set_object_arg(G_OBJECT(appsrc), "format", "time");
+    GstCaps* caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, "BGR", "width", G_TYPE_INT,
+                                        g_options.width, "height", G_TYPE_INT, g_options.height, "framerate",
+                                        GST_TYPE_FRACTION, g_options.fps, 1, nullptr);
+    g_object_set(G_OBJECT(appsrc), "caps", caps, nullptr);
+    gst_caps_unref(caps);
+    auto* source = new SceneSource;
+    g_object_set_data_full(G_OBJECT(media), "scene-source", source,
+                           [](gpointer p) { delete static_cast<SceneSource*>(p); });
+    g_signal_connect(appsrc, "need-data", G_CALLBACK(needData), source);
+    gst_object_unref(appsrc);
+    gst_object_unref(element);
+}
+
+std::string launchLine() {
+    const std::string src = "( appsrc name=scene is-live=true ! queue ";
+    if (g_options.codec == "raw") return src + "! rtpvrawpay name=pay0 pt=96 )";
+    std::string encoder;
+    if (GstElementFactory* f = gst_element_factory_find("x264enc")) {
+        gst_object_unref(f);
+        encoder = "x264enc tune=zerolatency speed-preset=ultrafast key-int-max=" + std::to_string(g_options.fps) +
+                  " ! video/x-h264,profile=constrained-baseline";
+    } else {
+        encoder = "openh264enc";
+    }
+    return src + "! videoconvert ! video/x-raw,format=I420 ! " + encoder +
+           " ! rtph264pay name=pay0 pt=96 config-interval=1 )";
+}
+
+bool parse(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (i + 1 >= argc) return false;
+        const char* value = argv[++i];
+        if (arg == "--address") g_options.address = value;
+        else if (arg == "--port") g_options.port = value;
+        else if (arg == "--alias") g_options.alias = value;
+        else if (arg == "--width") g_options.width = std::atoi(value);
+        else if (arg == "--height") g_options.height = std::atoi(value);
+        else if (arg == "--fps") g_options.fps = std::atoi(value);
+        else if (arg == "--codec") g_options.codec = value;
+        else return false;
+    }
+    return g_options.width > 0 && g_options.width <= 7680 && g_options.height > 0 && g_options.height <= 4320 &&
+           g_options.fps > 0 && g_options.fps <= 240 && (g_options.codec == "raw" || g_options.codec == "h264");
+}
+
+gboolean quit(gpointer loop) {
+    g_main_loop_quit(static_cast<GMainLoop*>(loop));
+    return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    gst_init(&argc, &argv);
+    if (!parse(argc, argv)) {
+        std::fprintf(stderr,
+                     "usage: ov_test_media_server [--address A] [--port N] [--alias NAME] [--width W] "
+                     "[--height H] [--fps F] [--codec raw|h264]\n");
+        return 2;
+    }
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    GstRTSPServer* server = gst_rtsp_server_new();
+    gst_rtsp_server_set_address(server, g_options.address.c_str());
+    gst_rtsp_server_set_service(server, g_options.port.c_str());
+
+    auto* mounts = static_cast<GstRTSPMountPoints*>(g_object_new(scene_mount_points_get_type(), nullptr));
+    GstRTSPMediaFactory* factory = gst_rtsp_media_factory_new();
+    gst_rtsp_media_factory_set_launch(factory, launchLine().c_str());
+    gst_rtsp_media_factory_set_shared(factory, FALSE);
+    // Multicast too, for clients that ask for it: a small range of organisation-local groups.
+    GstRTSPAddressPool* pool = gst_rtsp_address_pool_new();
+    gst_rtsp_address_pool_add_range(pool, "239.255.42.1", "239.255.42.50", 5100, 5199, 1);
+    gst_rtsp_media_factory_set_address_pool(factory, pool);
+    g_object_unref(pool);
+    gst_rtsp_media_factory_set_protocols(
+        factory, static_cast<GstRTSPLowerTrans>(GST_RTSP_LOWER_TRANS_TCP | GST_RTSP_LOWER_TRANS_UDP |
+                                                GST_RTSP_LOWER_TRANS_UDP_MCAST));
+    g_signal_connect(factory, "media-configure", G_CALLBACK(mediaConfigure), nullptr);
+    gst_rtsp_mount_points_add_factory(mounts, "/scene", factory);
+    gst_rtsp_server_set_mount_points(server, mounts);
+    g_object_unref(mounts);
+
+    const guint id = gst_rtsp_server_attach(server, nullptr);
+    if (id == 0) {
+        std::fprintf(stderr, "ov_test_media_server: cannot listen on %s port %s\n", g_options.address.c_str(),
+                     g_options.port.c_str());
+        return 1;
+    }
+    const int port = gst_rtsp_server_get_bound_port(server);
+    const bool v6 = g_options.address.find(':') != std::string::npos;
+    std::printf("rtsp://%s%s%s:%d/\n", v6 ? "[" : "", g_options.address.c_str(), v6 ? "]" : "", port);
+    std::fflush(stdout);
+
+    g_unix_signal_add(SIGINT, quit, loop);
+    g_unix_signal_add(SIGTERM, quit, loop);
+    g_main_loop_run(loop);
+
+    g_source_remove(id);
+    g_object_unref(server);
+    g_main_loop_unref(loop);
+    return 0;
+}

@@ -103,9 +103,10 @@ bool JDSVideoCap::bindDevice(std::int32_t index)
 {
     deviceBound = false;
     if (captureFilter_ != nullptr) {
-        // The old device's flow ends with its binding.
-        if (graph_ != nullptr)
-            graph_->stop();
+        // The old device's graph ends with its binding: run cannot start the old device again,
+        // the next startCapture builds the graph of the new one.
+        if (graph_ != nullptr && graph_->hasSource())
+            graph_.reset();
         captureFilter_.reset();
     }
     std::vector<cap::DeviceInfo> devices;

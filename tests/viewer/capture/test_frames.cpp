@@ -96,6 +96,21 @@ TEST_F(CaptureFrames, StopKeepsTheGraphAndRunResumesIt)
     EXPECT_GT(look(cameraBuffer).number(), stopped.number());
 }
 
+TEST_F(CaptureFrames, AnotherDeviceEndsTheOldGraph)
+{
+    settings.maximumResolution = false;
+    JDSVideoCap& capture = make({testDevice("test:0", "zero"), testDevice("test:1", "one")});
+    ASSERT_EQ(capture.startCapture(), 0);
+    ASSERT_TRUE(capture.selectDevice(1));
+    EXPECT_TRUE(capture.deviceBound);
+    EXPECT_FALSE(capture.isRunning());
+    // Nothing to run until the new device's graph is built.
+    EXPECT_NE(capture.run(), 0);
+    EXPECT_EQ(capture.startCapture(), 0);
+    EXPECT_TRUE(capture.isRunning());
+    EXPECT_EQ(capture.getDeviceName(), QStringLiteral("one"));
+}
+
 TEST_F(CaptureFrames, FramesThatFindTheBufferHeldAreDropped)
 {
     startOn(testDevice("test:0"));

@@ -11,6 +11,12 @@
 //
 // Everything runs on the main thread except the frame callback (CSampleGrabberCB), which runs
 // on the streaming thread of the graph.
+//
+// What has no counterpart on Linux does nothing: the Video-for-Windows driver dialogs (flags 1
+// and 2 are never set; their operations only stop and run the capture again), the DV decoder's
+// display resolution, the removal of an audio renderer, the video window and the mixing
+// renderer of the one capture card that used it (vmrAvailable is false). A device that goes away
+// while it runs ends its graph by itself; the capture then reads as stopped and unbound.
 #pragma once
 
 #include "platform/capture/capture_device.h"

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
@@ -319,6 +322,57 @@ TEST(OvSettings, TheContrastFollowsTheUsersDecimalSeparator) {
         TOvSettings s(folder.path);
         EXPECT_EQ(s.held.contrast, c.read) << c.written << " read under " << c.reader;
     }
+}
+
+// Every positive float that is saved loads back to itself, in either decimal separator; the
+// largest one is written as 3.40282346638529e+38, above FLT_MAX itself.
+TEST(OvSettings, EverySavedContrastLoadsBackUnchanged) {
+    const float values[] = {FLT_MAX, std::nextafter(FLT_MAX, 0.0f), FLT_MIN,
+                            std::numeric_limits<float>::denorm_min(), 1.1f, 3.0e38f};
+    for (const char* locale : {"en_US.UTF-8", "fr_FR.UTF-8"}) {
+        UserLocale user(locale);
+        for (const float value : values) {
+            TempFolder folder;
+            {
+                TOvSettings s(folder.path);
+                s.held.contrast = value;
+                ASSERT_TRUE(s.Save());
+            }
+            const TOvSettings s(folder.path);
+            EXPECT_EQ(s.held.contrast, value) << value << " under " << locale;
+        }
+    }
+    // Beyond what rounds to FLT_MAX the default stays.
+    TempFolder folder;
+    WriteBytes(folder.path + "Ovelio.ini", "[Demarrage]\r\ncontraste=3.4028236e38\r\n");
+    const TOvSettings s(folder.path);
+    EXPECT_EQ(s.held.contrast, 1.0f);
+}
+
+// A carriage return alone inside a line belongs to the value as read, but cannot be written
+// back: such a text keeps its default, and every later save succeeds and mends the file.
+TEST(OvSettings, ATextHoldingALoneCarriageReturnKeepsItsDefault) {
+    UserLocale locale("en_US.UTF-8");
+    TempFolder folder;
+    const std::string path = folder.path + "Ovelio.ini";
+    WriteBytes(path, "[Afficheur]\r\nPolice=Ari\ral\r\n"
+                     "[Traitement de texte]\r\nChemin=/usr/bin/ed\rx\r\n"
+                     "[Client]\r\nalias actif=Salle\r1\r\n"
+                     "[Fenetre]\r\nhaut=7\r\n");
+    testing::internal::CaptureStderr();
+    {
+        TOvSettings s(folder.path);
+        EXPECT_EQ(s.display.fontName.View(), "Arial");
+        EXPECT_EQ(s.files.textEditor.View(), "notepad.exe");
+        EXPECT_EQ(s.expert.lastAlias.View(), "");
+        EXPECT_EQ(s.window.top, 7);
+        EXPECT_TRUE(s.Save());
+        EXPECT_TRUE(s.Save());
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find(kWriteError), std::string::npos) << err;
+    EXPECT_EQ(ReadBytes(path).find('\r' + std::string("a")), std::string::npos);
+    EXPECT_EQ(platform::ReadProfileString("Afficheur", "Police", "", path), "Arial");
 }
 
 // One line of the file, the field it lands in, and what the field then holds.

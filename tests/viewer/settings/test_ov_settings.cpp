@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cfloat>
+#include <chrono>
+#include <cstdio>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "platform/profile/temp_folder.h"
@@ -373,6 +377,45 @@ TEST(OvSettings, ATextHoldingALoneCarriageReturnKeepsItsDefault) {
     EXPECT_EQ(err.find(kWriteError), std::string::npos) << err;
     EXPECT_EQ(ReadBytes(path).find('\r' + std::string("a")), std::string::npos);
     EXPECT_EQ(platform::ReadProfileString("Afficheur", "Police", "", path), "Arial");
+}
+
+// A file of a megabyte, mostly lines without "]" or "=" (where a search that leaves its line
+// runs to the end of the file), loads and saves with every foreign line kept. Each lookup used
+// to split and search the whole file again: this took hours. The guard only ends a run that
+// hangs; the work itself takes milliseconds, sanitised or not.
+TEST(OvSettings, AMegabyteFileLoadsAndSavesInOnePass) {
+    UserLocale locale("en_US.UTF-8");
+    TempFolder folder;
+    const std::string path = folder.path + "Ovelio.ini";
+    std::string comments;
+    for (int i = 0; comments.size() < (1u << 20); ++i) {
+        comments += "; note " + std::to_string(i) + " [ of a hand-edited file\r\n";
+    }
+    WriteBytes(path, "[Fenetre]\r\n" + comments + "haut=7\r\n" + comments + "[Son]\r\nRetour=1\r\n" + comments);
+
+    std::atomic<bool> done = false;
+    std::thread guard([&done] {
+        for (int i = 0; i < 1200 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!done) {
+            std::fprintf(stderr, "a megabyte settings file still loading after two minutes\n");
+            std::abort();
+        }
+    });
+    {
+        TOvSettings s(folder.path);
+        EXPECT_EQ(s.window.top, 7);
+        EXPECT_TRUE(s.expert.soundFeedback);
+        s.window.top = 8;
+        EXPECT_TRUE(s.Save());
+    }
+    done = true;
+    guard.join();
+    const std::string bytes = ReadBytes(path);
+    EXPECT_EQ(bytes.rfind("[Fenetre]\r\n" + comments + "haut=8\r\n", 0), 0u);
+    // The section's new keys follow its last line, the comments after "haut".
+    EXPECT_NE(bytes.find(comments + "gauche=50\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("[Son]\r\nRetour=1\r\n" + comments), std::string::npos);
+    EXPECT_EQ(platform::ReadProfileInt("Demarrage", "param", -1, path), 50);
 }
 
 // One line of the file, the field it lands in, and what the field then holds.

@@ -74,9 +74,9 @@ using Filter = int (*)(const unsigned char*, int, unsigned char*, int, int, int)
 // One filter of a fixed window around each pixel (margin pixels on every side).
 void RunWindowed(FuzzInput& in, int margin, int channels, const auto& call) {
     const int width = Dimension(in), height = Dimension(in);
-    const int srcStep = Step(in, std::int64_t{channels} * (width + 2 * margin));
+    const int srcStep = Step(in, std::int64_t{channels} * (std::int64_t{width} + 2 * margin));
     const int dstStep = Step(in, std::int64_t{channels} * width);
-    const std::int64_t srcBytes = Extent(std::int64_t{height} + 2 * margin, srcStep, std::int64_t{channels} * (width + 2 * margin));
+    const std::int64_t srcBytes = Extent(std::int64_t{height} + 2 * margin, srcStep, std::int64_t{channels} * (std::int64_t{width} + 2 * margin));
     const std::int64_t dstBytes = Extent(height, dstStep, std::int64_t{channels} * width);
     if (!Fits(srcBytes, dstBytes)) {
         // Arguments that claim no buffer are refused before any byte is touched.
@@ -142,7 +142,7 @@ void RunClean(FuzzInput& in) {
     const int width = Dimension(in), height = Dimension(in);
     const int srcStep = Step(in, 3 * std::int64_t{width});
     const int dstStep = in.Byte() < 128 ? srcStep : Step(in, 3 * std::int64_t{width});
-    const int planeRows = height + in.Int(-2, 4);
+    const int planeRows = static_cast<int>(std::clamp<std::int64_t>(std::int64_t{height} + in.Int(-2, 4), INT_MIN, INT_MAX));
     const int mode = in.Int(-1, 3);
     // Each buffer holds the three colour planes of planeRows rows at the source's step / 3, and
     // its own frame.

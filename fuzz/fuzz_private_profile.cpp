@@ -102,7 +102,12 @@ bool RefSet(std::string& s, std::string_view section, std::string_view key, std:
     }
     const auto lines = RefSplit(s);
     const std::size_t header = RefSection(lines, section);
-    std::string entry = std::string(key) + "=" + std::string(value) + "\r\n";
+    std::string written(value);
+    if ((!value.empty() && (IsBlank(value.front()) || IsBlank(value.back()))) ||
+        (value.size() >= 2 && (value[0] == '"' || value[0] == '\'') && value.back() == value[0])) {
+        written = "\"" + written + "\"";
+    }
+    std::string entry = std::string(key) + "=" + written + "\r\n";
     if (header == lines.size()) {
         if (!s.empty() && s.back() != '\n') s += "\r\n";
         s += "[" + std::string(section) + "]\r\n" + entry;
@@ -112,7 +117,7 @@ bool RefSet(std::string& s, std::string_view section, std::string_view key, std:
     if (found != lines.size()) {
         const RefLine& line = lines[found];
         if (RefUnquote(s.substr(line.valueBegin, line.valueEnd - line.valueBegin)) == value) return true;
-        s.replace(line.valueBegin, line.valueEnd - line.valueBegin, value);
+        s.replace(line.valueBegin, line.valueEnd - line.valueBegin, written);
         return true;
     }
     std::size_t last = header;
@@ -184,6 +189,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const bool accepted = text.Set(section, key, value);
             if (accepted != RefSet(reference, section, key, value)) Fail("Set accepted differently");
             if (text.Bytes() != reference) Fail("Set wrote other bytes than the reference");
+            // Under plain names (the rules trim names, and a key can hold no "=" and cannot open
+            // a section line), what was set reads back as it was.
+            auto plain = [](const std::string& name) {
+                return name.empty() || (!IsBlank(name.front()) && !IsBlank(name.back()));
+            };
+            if (accepted && plain(section) && plain(key) && key.find('=') == std::string::npos &&
+                key.rfind('[', 0) != 0 && text.Find(section, key) != value) {
+                Fail("a value set does not read back");
+            }
         }
         const auto lines = RefSplit(reference);
         for (const std::string& s : names) {

@@ -103,6 +103,18 @@ std::string Unquote(std::string_view v) {
     return std::string(v);
 }
 
+// The form of a value that reads back as the value: reading trims blanks at both ends and takes
+// away one pair of quotes around the value, so a value with either goes inside double quotes.
+std::string Written(std::string_view value) {
+    const bool blankEnd = !value.empty() && (IsBlank(value.front()) || IsBlank(value.back()));
+    const bool quoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+                        value.back() == value.front();
+    if (!blankEnd && !quoted) return std::string(value);
+    std::string out = "\"";
+    out.append(value).append("\"");
+    return out;
+}
+
 bool HoldsLineBreak(std::string_view text) {
     return text.find_first_of("\r\n") != std::string_view::npos;
 }
@@ -299,7 +311,7 @@ bool ProfileText::Set(std::string_view section, std::string_view key, std::strin
     const std::size_t header = index_ ? index_->FindSection(section) : kNone;
 
     std::string entry;
-    entry.append(key).append("=").append(value).append("\r\n");
+    entry.append(key).append("=").append(Written(value)).append("\r\n");
 
     if (header == kNone) {
         std::string added;
@@ -317,7 +329,7 @@ bool ProfileText::Set(std::string_view section, std::string_view key, std::strin
             std::string_view(bytes_).substr(line.valueBegin, line.valueEnd - line.valueBegin);
         // An unchanged value keeps its quotes and spacing.
         if (Unquote(old) == value) return true;
-        Splice(found, found + 1, line.valueBegin, line.valueEnd - line.valueBegin, value);
+        Splice(found, found + 1, line.valueBegin, line.valueEnd - line.valueBegin, Written(value));
         return true;
     }
 

@@ -31,8 +31,10 @@ public:
     bool HasSection(std::string_view section) const;
 
     // Replaces the value of the first matching key in place, or appends the key at the end of its
-    // section, or appends the section at the end of the file; every other byte stays. Returns
-    // false, changing nothing, when a name or the value holds CR or LF.
+    // section, or appends the section at the end of the file; every other byte stays. A value
+    // with blanks at either end, or with the same quote at both ends, is written inside double
+    // quotes, so that it reads back as it was. Returns false, changing nothing, when a name or
+    // the value holds CR or LF.
     bool Set(std::string_view section, std::string_view key, std::string_view value);
 
 private:

@@ -175,6 +175,32 @@ TEST(ProfileText, ChangesAnswerAsAFreshReadOfTheirBytes) {
     }
 }
 
+// Reading trims blanks and takes away one pair of quotes: a value with either is written inside
+// double quotes, and every value reads back as it was set, in a new key and in place.
+TEST(ProfileText, EveryValueReadsBackAsItWasSet) {
+    const struct {
+        const char* value;
+        const char* written;
+    } cases[] = {
+        {"plain", "plain"},           {" lead", "\" lead\""},       {"trail\t", "\"trail\t\""},
+        {"\"q\"", "\"\"q\"\""},         {"'s'", "\"'s'\""},         {"''", "\"''\""},
+        {"\"", "\""},                 {"\"open", "\"open"},         {"a \"b\" c", "a \"b\" c"},
+        {" ", "\" \""},               {"", ""},                     {"'mixed\"", "'mixed\""},
+    };
+    for (const auto& c : cases) {
+        ProfileText added("[S]\r\n");
+        ASSERT_TRUE(added.Set("S", "k", c.value));
+        EXPECT_EQ(added.Bytes(), std::string("[S]\r\nk=") + c.written + "\r\n") << c.value;
+        ProfileText replaced("[S]\r\nk=old\r\nx=1\r\n");
+        ASSERT_TRUE(replaced.Set("S", "k", c.value));
+        EXPECT_EQ(replaced.Bytes(), std::string("[S]\r\nk=") + c.written + "\r\nx=1\r\n") << c.value;
+        for (const ProfileText* text : {&added, &replaced}) {
+            EXPECT_EQ(text->Find("S", "k"), std::string(c.value));
+            EXPECT_EQ(ProfileText(text->Bytes()).Find("S", "k"), std::string(c.value));
+        }
+    }
+}
+
 TEST(ProfileText, LineBreaksAreRefusedAndChangeNothing) {
     const std::string before = "[A]\r\nk=1\r\n";
     const char* bad[][3] = {

@@ -418,6 +418,33 @@ TEST(OvSettings, AMegabyteFileLoadsAndSavesInOnePass) {
     EXPECT_EQ(platform::ReadProfileInt("Demarrage", "param", -1, path), 50);
 }
 
+// A text cut to its field may end in blanks or between a pair of quotes: it is saved so that
+// it loads back as it was, not trimmed or unquoted once more.
+TEST(OvSettings, ACutTextLoadsBackAsItWasSaved) {
+    UserLocale locale("en_US.UTF-8");
+    TempFolder folder;
+    const std::string path = folder.path + "Ovelio.ini";
+    const std::string spaces(30, ' ');
+    WriteBytes(path, "[Afficheur]\r\nPolice=\"a" + spaces + "b\"\r\n"
+                     "[Client]\r\nalias actif=\"'" + std::string(17, 'x') + "'yyyy\"\r\n"
+                     "config reseau active=\"  " + std::string(25, 'r') + "\"\r\n");
+    std::string font, alias, room;
+    {
+        TOvSettings s(folder.path);
+        font = s.display.fontName.Str();
+        alias = s.expert.lastAlias.Str();
+        room = s.expert.lastRoom.Str();
+        EXPECT_EQ(font, "a" + std::string(18, ' '));
+        EXPECT_EQ(alias, "'" + std::string(17, 'x') + "'");
+        EXPECT_EQ(room, "  " + std::string(17, 'r'));
+        EXPECT_TRUE(s.Save());
+    }
+    const TOvSettings s(folder.path);
+    EXPECT_EQ(s.display.fontName.Str(), font);
+    EXPECT_EQ(s.expert.lastAlias.Str(), alias);
+    EXPECT_EQ(s.expert.lastRoom.Str(), room);
+}
+
 // One line of the file, the field it lands in, and what the field then holds.
 struct RangeCase {
     const char* line;

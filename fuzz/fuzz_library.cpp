@@ -204,10 +204,11 @@ void RunMalloc(FuzzInput& in) {
     int step = -1;
     // Large blocks only where their row step leaves the int range (refused): any other size is
     // a fair request, which the sanitizer's allocator would end the run for.
-    const std::int64_t claimed = ov::frameRowStep(width) * height;
-    if (claimed > kMaxBytes && std::int64_t{3} * width + 31 <= INT_MAX) return;
+    const bool large = width > 0 && height > 0 && ov::frameRowStep(width) > kMaxBytes / height;
+    if (large && std::int64_t{3} * width + 31 <= INT_MAX) return;
     unsigned char* block = OvMalloc(width, height, in.Byte() < 16 ? nullptr : &step);
     if (block != nullptr) {
+        if (large) Fail("a block whose row step leaves the int range", step);
         if (step < 3 * width) Fail("a block with a step below its row", step);
         std::memset(block, 1, static_cast<std::size_t>(step) * height);
     }

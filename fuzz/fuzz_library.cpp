@@ -93,10 +93,19 @@ void RunWindowed(FuzzInput& in, int margin, int channels, const auto& call) {
 }
 
 void RunMedian(FuzzInput& in) {
-    const int maskWidth = in.Int(-1, 9), maskHeight = in.Int(-1, 9);
-    const int anchorX = in.Int(-1, 9), anchorY = in.Int(-1, 9);
-    const bool valid = maskWidth > 0 && maskHeight > 0 && maskWidth % 2 == 1 && maskHeight % 2 == 1 &&
-                       anchorX >= 0 && anchorX < maskWidth && anchorY >= 0 && anchorY < maskHeight;
+    const bool small = in.Byte() < 224;
+    const int maskWidth = small ? in.Int(-1, 9) : in.Raw<int>(), maskHeight = small ? in.Int(-1, 9) : in.Raw<int>();
+    const int anchorX = small ? in.Int(-1, 9) : in.Raw<int>(), anchorY = small ? in.Int(-1, 9) : in.Raw<int>();
+    const bool shaped = maskWidth > 0 && maskHeight > 0 && maskWidth % 2 == 1 && maskHeight % 2 == 1 &&
+                        anchorX >= 0 && anchorX < maskWidth && anchorY >= 0 && anchorY < maskHeight;
+    // The window's samples are counted in int: a larger window is refused before it is read.
+    if (shaped && std::int64_t{maskWidth} * maskHeight > INT_MAX) {
+        unsigned char tiny[1] = {kMarker};
+        const int status = OvMedian(tiny, INT_MAX, tiny, 3, 1, 1, maskWidth, maskHeight, anchorX, anchorY);
+        if (status >= 0 || tiny[0] != kMarker) Fail("a window beyond the count accepted", status);
+        return;
+    }
+    const bool valid = shaped;
     const int width = Dimension(in), height = Dimension(in);
     const int left = valid ? anchorX : 0, right = valid ? maskWidth - 1 - anchorX : 0;
     const int top = valid ? anchorY : 0, bottom = valid ? maskHeight - 1 - anchorY : 0;

@@ -28,7 +28,7 @@ struct Kernels {
                      int width, int height);
     void (*mergeYuv)(const u8* y, const u8* u, const u8* v, std::ptrdiff_t planeStep, u8* dst,
                      std::ptrdiff_t dstStep, int width, int height);
-    // Median of any odd mask with its anchor; cs as above.
+    // Median of any odd mask of at most INT_MAX samples with its anchor; cs as above.
     void (*median)(const u8* src, std::ptrdiff_t srcStep, u8* dst, std::ptrdiff_t dstStep, int width, int height,
                    int cs, int maskWidth, int maskHeight, int anchorX, int anchorY);
     // Return false when they cannot serve (working memory, sums too large); the caller then

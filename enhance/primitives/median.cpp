@@ -1,4 +1,7 @@
 // Per-channel medians of an image and of a plane.
+#include <climits>
+#include <cstdint>
+
 #include "enhance/primitives/checks.h"
 #include "enhance/primitives/kernels.h"
 #include "enhance/primitives/primitives.h"
@@ -12,6 +15,8 @@ int Median(const u8* src, int srcStep, u8* dst, int dstStep, int width, int heig
     if (BadSize(width, height)) return kErrSize;
     if (StepTooSmall(srcStep, width, cs) || StepTooSmall(dstStep, width, cs)) return kErrStep;
     if (maskWidth <= 0 || maskHeight <= 0 || maskWidth % 2 == 0 || maskHeight % 2 == 0) return kErrMask;
+    // The kernels count the window's samples in int: a window of more samples cannot be counted.
+    if (static_cast<std::int64_t>(maskWidth) * maskHeight > INT_MAX) return kErrMask;
     if (anchorX < 0 || anchorX >= maskWidth || anchorY < 0 || anchorY >= maskHeight) return kErrAnchor;
     if (maskWidth == 3 && maskHeight == 3 && anchorX == 1 && anchorY == 1)
         ActiveKernels().median3x3(src, srcStep, dst, dstStep, width * cs, height, cs);

@@ -31,6 +31,7 @@ const PrimitiveVersion* GetPrimitiveVersion();
 int CopyImage(const u8* src, int srcStep, u8* dst, int dstStep, int width, int height);
 int CopyPlane(const u8* src, int srcStep, u8* dst, int dstStep, int width, int height);
 
+// The mask is odd in both directions and holds at most INT_MAX samples (kErrMask otherwise).
 int MedianImage(const u8* src, int srcStep, u8* dst, int dstStep, int width, int height, int maskWidth,
                 int maskHeight, int anchorX, int anchorY);
 int MedianPlane(const u8* src, int srcStep, u8* dst, int dstStep, int width, int height, int maskWidth,

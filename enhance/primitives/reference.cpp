@@ -1,5 +1,6 @@
 // Plain scalar kernels: each reads like the definition of its primitive and is the reference
 // that the faster variants are tested against.
+#include <cstdint>
 #include <cstdlib>
 
 #include "enhance/primitives/kernels.h"
@@ -16,7 +17,7 @@ u8 MedianOfWindow(const u8* first, ptrdiff_t step, int cs, int maskWidth, int ma
     int count[256] = {};
     for (int j = 0; j < maskHeight; ++j)
         for (int i = 0; i < maskWidth; ++i) ++count[first[j * step + i * cs]];
-    const int rank = maskWidth * maskHeight / 2;
+    const int rank = static_cast<int>(static_cast<std::int64_t>(maskWidth) * maskHeight / 2);
     int seen = 0;
     for (int v = 0; v < 256; ++v) {
         seen += count[v];

@@ -146,20 +146,26 @@ struct ReadInto {
     }
     void operator()(const RealField& f) const {
         const auto v = raw ? OvParseReal(*raw, separator) : std::nullopt;
-        // Checked before narrowing: a double beyond the float range does not convert.
-        if (!v || !std::isfinite(*v) || *v <= 0.0 || *v > FLT_MAX) {
+        // Checked before narrowing: a double that rounds beyond the float range does not
+        // convert. Below 2^128 - 2^103 it rounds to at most FLT_MAX, which is how the largest
+        // float comes back from its 15 digits (3.40282346638529e+38 lies above FLT_MAX).
+        constexpr double kRoundsToInfinity = 0x1.ffffffp127;
+        if (!v || !std::isfinite(*v) || *v <= 0.0 || *v >= kRoundsToInfinity) {
             *f.field = f.fallback;
             return;
         }
-        const auto narrowed = static_cast<float>(*v);
+        const auto narrowed = *v >= static_cast<double>(FLT_MAX) ? FLT_MAX : static_cast<float>(*v);
         *f.field = narrowed > 0.0f ? narrowed : f.fallback;
     }
     void operator()(const TextField& f) const {
+        // A lone carriage return inside a line reads as part of the value, but no value with a
+        // line break can be written back: such a text keeps its default.
+        const bool usable = raw && raw->find_first_of("\r\n") == std::string::npos;
         if (!f.whole) {
-            f.ref.assign(f.ref.field, raw ? std::string_view(*raw) : std::string_view(f.fallback));
+            f.ref.assign(f.ref.field, usable ? std::string_view(*raw) : std::string_view(f.fallback));
             return;
         }
-        if (raw && f.ref.assignWhole(f.ref.field, *raw)) return;
+        if (usable && f.ref.assignWhole(f.ref.field, *raw)) return;
         if (!f.ref.assignWhole(f.ref.field, f.fallback)) f.ref.assign(f.ref.field, "");
     }
 };

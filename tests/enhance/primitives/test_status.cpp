@@ -1,7 +1,9 @@
 // Status tables: every check in its documented order, and nothing written when one fails.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <sys/mman.h>
 #include <functional>
 #include <vector>
 
@@ -74,6 +76,31 @@ TEST(Status, Medians) {
             {"anchor x = mask width", -34, [&](Images& m) { return median(m.s(), S, m.d(), S, 30, 10, 3, 3, 3, 1); }},
             {"negative anchor y", -34, [&](Images& m) { return median(m.s(), S, m.d(), S, 30, 10, 3, 3, 1, -1); }},
         });
+    }
+}
+
+// A window of more than INT_MAX samples cannot be counted by the kernels: it is refused before
+// any sample is read, over a (mapped, never touched) source large enough for it.
+TEST(Status, MedianWindowBeyondTheCount) {
+    struct Mask {
+        int width, height;
+    };
+    const Mask masks[] = {{46341, 46341}, {3, 715827883}};
+    for (const Mask& mask : masks) {
+        for (const int cs : {3, 1}) {
+            const std::int64_t step = std::int64_t{mask.width} * cs;
+            const auto bytes = static_cast<std::size_t>(step * mask.height);
+            void* mapped = ::mmap(nullptr, bytes, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+            ASSERT_NE(mapped, MAP_FAILED);
+            u8 dst[3] = {kMarker, kMarker, kMarker};
+            auto median = cs == 3 ? ov::MedianImage : ov::MedianPlane;
+            EXPECT_EQ(median(static_cast<const u8*>(mapped), static_cast<int>(step), dst, 3, 1, 1, mask.width,
+                             mask.height, 0, 0),
+                      ov::kErrMask)
+                << mask.width << " x " << mask.height << ", " << cs << " channel(s)";
+            EXPECT_EQ(dst[0], kMarker);
+            ::munmap(mapped, bytes);
+        }
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/profile/profile_text.h"
 
@@ -112,6 +114,90 @@ TEST(ProfileText, SetChangesOnlyWhatItMust) {
         EXPECT_TRUE(text.Set(c.section, c.key, c.value)) << c.what;
         EXPECT_EQ(text.Bytes(), c.after) << c.what;
         EXPECT_EQ(text.Find(c.section, c.key), std::string(c.value)) << c.what;
+    }
+}
+
+// After every change, the bytes are those a fresh read of the text before it would give, and
+// each lookup answers as a fresh read of them: the lines a change touches are read again and
+// the rest of the file is not.
+TEST(ProfileText, ChangesAnswerAsAFreshReadOfTheirBytes) {
+    struct Step {
+        const char* section;
+        const char* key;
+        const char* value;
+    };
+    struct Sequence {
+        const char* what;
+        std::string before;
+        std::vector<Step> steps;
+    };
+    const Sequence sequences[] = {
+        {"keys and sections added to an odd file", kOdd,
+         {{"Main", "new", "1"}, {"Last", "more", "2"}, {"Fresh", "k", "3"}, {"main", "ALPHA", "changed"},
+          {"a]b", "k", "x"}, {"Fresh", "k", "4"}, {"Fresh", "j", "5"}, {"Main", "new", ""}}},
+        {"keys added before the next section", "[A]\r\nx=1\r\n[B]\r\ny=1\r\n[C]\r\n",
+         {{"A", "z", "2"}, {"B", "w", "3"}, {"A", "v", "4"}, {"C", "u", "5"}, {"B", "y", "6"}}},
+        {"a key that becomes a section header", "[A]\r\nk=1\r\n[B]\r\nz=1\r\n",
+         {{"A", "[B", "]"}, {"B", "z", "2"}, {"A", "k", "3"}, {"B", "y", "4"}}},
+        {"a value that turns its line into a header", "[A]\r\n[x=1\r\nk=2\r\n",
+         {{"A", "[x", "]"}, {"x=", "k", "3"}, {"A", "k", "4"}}},
+        {"a key spelled with blanks around it", "[A]\r\na=1\r\n",
+         {{"A", " a", "2"}, {"A", "a", "3"}, {"A", " b ", "4"}, {"A", "b", "5"}}},
+        {"a file without a last line end", "[A]\r\nk=1", {{"A", "j", "2"}, {"B", "k", "3"}, {"A", "k", "4"}}},
+        {"a last line of carriage returns only", "[A]\r\nk=1\r\r", {{"B", "k", "3"}, {"A", "j", "2"}}},
+        {"sections before any key, and one without a name", "x=0\r\n[]\r\n",
+         {{"", "k", "1"}, {"A", "k", "2"}, {"", "x", "3"}, {"a", "k", "4"}}},
+        {"an empty text", "", {{"A", "k", "1"}, {"A", "k", "\"q\""}, {"A", "j", "2"}, {"A", "k", "q"}}},
+    };
+    for (const Sequence& seq : sequences) {
+        ProfileText text(seq.before);
+        for (const Step& step : seq.steps) {
+            ProfileText reference(text.Bytes());
+            ASSERT_TRUE(reference.Set(step.section, step.key, step.value)) << seq.what;
+            ASSERT_TRUE(text.Set(step.section, step.key, step.value)) << seq.what;
+            ASSERT_EQ(text.Bytes(), reference.Bytes()) << seq.what << ": setting " << step.key;
+            const ProfileText fresh(text.Bytes());
+            for (const Step& probe : seq.steps) {
+                for (const char* section : {probe.section, step.section, "Main", "B", "x="}) {
+                    EXPECT_EQ(text.Find(section, probe.key), fresh.Find(section, probe.key))
+                        << seq.what << ": [" << section << "] " << probe.key << " after setting "
+                        << step.key;
+                    EXPECT_EQ(text.HasSection(section), fresh.HasSection(section)) << seq.what;
+                }
+            }
+        }
+        // Copies and moves carry the lines with them.
+        ProfileText copy(text);
+        ProfileText moved(std::move(copy));
+        for (const Step& probe : seq.steps) {
+            EXPECT_EQ(moved.Find(probe.section, probe.key), text.Find(probe.section, probe.key)) << seq.what;
+        }
+    }
+}
+
+// Reading trims blanks and takes away one pair of quotes: a value with either is written inside
+// double quotes, and every value reads back as it was set, in a new key and in place.
+TEST(ProfileText, EveryValueReadsBackAsItWasSet) {
+    const struct {
+        const char* value;
+        const char* written;
+    } cases[] = {
+        {"plain", "plain"},           {" lead", "\" lead\""},       {"trail\t", "\"trail\t\""},
+        {"\"q\"", "\"\"q\"\""},         {"'s'", "\"'s'\""},         {"''", "\"''\""},
+        {"\"", "\""},                 {"\"open", "\"open"},         {"a \"b\" c", "a \"b\" c"},
+        {" ", "\" \""},               {"", ""},                     {"'mixed\"", "'mixed\""},
+    };
+    for (const auto& c : cases) {
+        ProfileText added("[S]\r\n");
+        ASSERT_TRUE(added.Set("S", "k", c.value));
+        EXPECT_EQ(added.Bytes(), std::string("[S]\r\nk=") + c.written + "\r\n") << c.value;
+        ProfileText replaced("[S]\r\nk=old\r\nx=1\r\n");
+        ASSERT_TRUE(replaced.Set("S", "k", c.value));
+        EXPECT_EQ(replaced.Bytes(), std::string("[S]\r\nk=") + c.written + "\r\nx=1\r\n") << c.value;
+        for (const ProfileText* text : {&added, &replaced}) {
+            EXPECT_EQ(text->Find("S", "k"), std::string(c.value));
+            EXPECT_EQ(ProfileText(text->Bytes()).Find("S", "k"), std::string(c.value));
+        }
     }
 }
 

@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cfloat>
+#include <chrono>
+#include <cstdio>
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "tests/platform/profile/temp_folder.h"
@@ -319,6 +326,123 @@ TEST(OvSettings, TheContrastFollowsTheUsersDecimalSeparator) {
         TOvSettings s(folder.path);
         EXPECT_EQ(s.held.contrast, c.read) << c.written << " read under " << c.reader;
     }
+}
+
+// Every positive float that is saved loads back to itself, in either decimal separator; the
+// largest one is written as 3.40282346638529e+38, above FLT_MAX itself.
+TEST(OvSettings, EverySavedContrastLoadsBackUnchanged) {
+    const float values[] = {FLT_MAX, std::nextafter(FLT_MAX, 0.0f), FLT_MIN,
+                            std::numeric_limits<float>::denorm_min(), 1.1f, 3.0e38f};
+    for (const char* locale : {"en_US.UTF-8", "fr_FR.UTF-8"}) {
+        UserLocale user(locale);
+        for (const float value : values) {
+            TempFolder folder;
+            {
+                TOvSettings s(folder.path);
+                s.held.contrast = value;
+                ASSERT_TRUE(s.Save());
+            }
+            const TOvSettings s(folder.path);
+            EXPECT_EQ(s.held.contrast, value) << value << " under " << locale;
+        }
+    }
+    // Beyond what rounds to FLT_MAX the default stays.
+    TempFolder folder;
+    WriteBytes(folder.path + "Ovelio.ini", "[Demarrage]\r\ncontraste=3.4028236e38\r\n");
+    const TOvSettings s(folder.path);
+    EXPECT_EQ(s.held.contrast, 1.0f);
+}
+
+// A carriage return alone inside a line belongs to the value as read, but cannot be written
+// back: such a text keeps its default, and every later save succeeds and mends the file.
+TEST(OvSettings, ATextHoldingALoneCarriageReturnKeepsItsDefault) {
+    UserLocale locale("en_US.UTF-8");
+    TempFolder folder;
+    const std::string path = folder.path + "Ovelio.ini";
+    WriteBytes(path, "[Afficheur]\r\nPolice=Ari\ral\r\n"
+                     "[Traitement de texte]\r\nChemin=/usr/bin/ed\rx\r\n"
+                     "[Client]\r\nalias actif=Salle\r1\r\n"
+                     "[Fenetre]\r\nhaut=7\r\n");
+    testing::internal::CaptureStderr();
+    {
+        TOvSettings s(folder.path);
+        EXPECT_EQ(s.display.fontName.View(), "Arial");
+        EXPECT_EQ(s.files.textEditor.View(), "notepad.exe");
+        EXPECT_EQ(s.expert.lastAlias.View(), "");
+        EXPECT_EQ(s.window.top, 7);
+        EXPECT_TRUE(s.Save());
+        EXPECT_TRUE(s.Save());
+    }
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(err.find(kWriteError), std::string::npos) << err;
+    EXPECT_EQ(ReadBytes(path).find('\r' + std::string("a")), std::string::npos);
+    EXPECT_EQ(platform::ReadProfileString("Afficheur", "Police", "", path), "Arial");
+}
+
+// A file of a megabyte, mostly lines without "]" or "=" (where a search that leaves its line
+// runs to the end of the file), loads and saves with every foreign line kept. Each lookup used
+// to split and search the whole file again: this took hours. The guard only ends a run that
+// hangs; the work itself takes milliseconds, sanitised or not.
+TEST(OvSettings, AMegabyteFileLoadsAndSavesInOnePass) {
+    UserLocale locale("en_US.UTF-8");
+    TempFolder folder;
+    const std::string path = folder.path + "Ovelio.ini";
+    std::string comments;
+    for (int i = 0; comments.size() < (1u << 20); ++i) {
+        comments += "; note " + std::to_string(i) + " [ of a hand-edited file\r\n";
+    }
+    WriteBytes(path, "[Fenetre]\r\n" + comments + "haut=7\r\n" + comments + "[Son]\r\nRetour=1\r\n" + comments);
+
+    std::atomic<bool> done = false;
+    std::thread guard([&done] {
+        for (int i = 0; i < 1200 && !done; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (!done) {
+            std::fprintf(stderr, "a megabyte settings file still loading after two minutes\n");
+            std::abort();
+        }
+    });
+    {
+        TOvSettings s(folder.path);
+        EXPECT_EQ(s.window.top, 7);
+        EXPECT_TRUE(s.expert.soundFeedback);
+        s.window.top = 8;
+        EXPECT_TRUE(s.Save());
+    }
+    done = true;
+    guard.join();
+    const std::string bytes = ReadBytes(path);
+    EXPECT_EQ(bytes.rfind("[Fenetre]\r\n" + comments + "haut=8\r\n", 0), 0u);
+    // The section's new keys follow its last line, the comments after "haut".
+    EXPECT_NE(bytes.find(comments + "gauche=50\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("[Son]\r\nRetour=1\r\n" + comments), std::string::npos);
+    EXPECT_EQ(platform::ReadProfileInt("Demarrage", "param", -1, path), 50);
+}
+
+// A text cut to its field may end in blanks or between a pair of quotes: it is saved so that
+// it loads back as it was, not trimmed or unquoted once more.
+TEST(OvSettings, ACutTextLoadsBackAsItWasSaved) {
+    UserLocale locale("en_US.UTF-8");
+    TempFolder folder;
+    const std::string path = folder.path + "Ovelio.ini";
+    const std::string spaces(30, ' ');
+    WriteBytes(path, "[Afficheur]\r\nPolice=\"a" + spaces + "b\"\r\n"
+                     "[Client]\r\nalias actif=\"'" + std::string(17, 'x') + "'yyyy\"\r\n"
+                     "config reseau active=\"  " + std::string(25, 'r') + "\"\r\n");
+    std::string font, alias, room;
+    {
+        TOvSettings s(folder.path);
+        font = s.display.fontName.Str();
+        alias = s.expert.lastAlias.Str();
+        room = s.expert.lastRoom.Str();
+        EXPECT_EQ(font, "a" + std::string(18, ' '));
+        EXPECT_EQ(alias, "'" + std::string(17, 'x') + "'");
+        EXPECT_EQ(room, "  " + std::string(17, 'r'));
+        EXPECT_TRUE(s.Save());
+    }
+    const TOvSettings s(folder.path);
+    EXPECT_EQ(s.display.fontName.Str(), font);
+    EXPECT_EQ(s.expert.lastAlias.Str(), alias);
+    EXPECT_EQ(s.expert.lastRoom.Str(), room);
 }
 
 // One line of the file, the field it lands in, and what the field then holds.

@@ -246,13 +246,14 @@ void TFMain::fImageSuivanteClick() {
 
 void TFMain::fChargerImage(QAction*) {
     fArreterSourceCourante();
-    const WaitCursor wait;
     QCoreApplication::processEvents();
     const QString chosen = fDemanderFichierOuvert(shown(settings.files.readFolder.Str()),
                                                   QStringLiteral("Fichier image (*.jpg *.jpeg *.bmp *.dib)"));
     const std::string path = onDisk(chosen);
     const std::string name = ovfiles::FileNamePart(path);
     if (name.empty()) return;
+    // The hourglass once the dialog is gone: the toolkit would show it over the dialog too.
+    const WaitCursor wait;
     // A folder too long for its settings field is not stored: the list stays that of the
     // read folder, where the picture is not listed.
     const std::string folder = ovfiles::FolderPart(path);

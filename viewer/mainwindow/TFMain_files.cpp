@@ -101,8 +101,8 @@ void TFMain::fListeFichiers(const std::string& folder, std::vector<std::string>&
 // ---------------------------------------------------------------- Showing a still picture
 
 void TFMain::fArreterSourceCourante() {
-    // A source already asked to stop stays stopped; one never asked (0) may run.
-    if (source.statusSource == 1) return;
+    // Stopping a source that does not run does nothing: the stop is asked whatever the request
+    // last given, since a restart of the network camera does not go through one.
     if (source.modeSource == 2) {
         source.statusSource = 1;
         collaborators_.capture->stop();

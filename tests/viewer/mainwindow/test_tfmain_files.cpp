@@ -655,7 +655,7 @@ TEST_F(MainFiles, AThreePageDocumentIsPagedToBothEnds) {
     w.answers = {q(dir / "My report.pdf")};
     w.fSmOuvrirPDF(w.menus.smOuvrirPDF);
     EXPECT_EQ(w.dialogFilters.back(), QString());
-    EXPECT_EQ(stops->network, 1);
+    EXPECT_GE(stops->network, 1);
     EXPECT_TRUE(w.files.pdfPaging);
     EXPECT_EQ(w.files.pdfPageCount, 3);
     EXPECT_EQ(w.files.pdfPage, 0);

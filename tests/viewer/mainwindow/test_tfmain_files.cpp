@@ -250,10 +250,12 @@ TEST_F(MainFiles, SnapshotIsNamedByPrefixAndTimeAndShownNextWhenSavedIntoTheRead
     WritePicture(dir / "z.bmp", 64, 48);
     FilesWindow& w = Make();
     Show(dir / "a.bmp");
-    w.files.imageIndex = 0;
 
     for (const bool jpeg : {true, false}) {
         settings.images.jpegFormat = jpeg;
+        // At the last picture: without the index put before the snapshot, the next step would
+        // wrap to the first.
+        w.files.imageIndex = 1;
         const std::string before = ovfiles::SnapshotStampNow();
         const int beeps = w.beeps;
         w.fEnregistrerImageClick(w.menus.smEnregistrerImage);
@@ -287,7 +289,6 @@ TEST_F(MainFiles, SnapshotIsNamedByPrefixAndTimeAndShownNextWhenSavedIntoTheRead
         EXPECT_EQ(w.files.imagePath, dir / name);
         std::remove((dir / name).c_str());
         w.fListeFichiers(dir.path, w.files.imageList);
-        w.files.imageIndex = 0;
     }
     EXPECT_TRUE(w.errors.isEmpty());
 }

@@ -6,6 +6,7 @@
 
 #include "platform/bitmap/Bitmap24.h"
 #include "viewer/display/composition.h"
+#include "viewer/files/atomic_file.h"
 #include "viewer/mainwindow/collaborators.h"
 #include "viewer/mainwindow/main_menu.h"
 #include "viewer/mainwindow/main_state.h"
@@ -133,11 +134,31 @@ public:
     void fSmAProposClick(QAction* item);
 
     // ---------------------------------------------------------------- File commands (TFMain_files.cpp)
+    // "Save Image" (also the remote "save"): a snapshot under the name prefix and the time.
     void fEnregistrerImageClick(QAction* item);
-    void fSmSauverSousClick(QAction* item);
-    void fChargerImage(QAction* item);
+    void fSmSauverSousClick(QAction* item);  // "Save Image under..."
+    void fChargerImage(QAction* item);       // "Open Image (jpg, bmp)"
     void fSmSupprimerImageClick(QAction* item);
-    void fSmOuvrirPDF(QAction* item);
+    void fSmOuvrirPDF(QAction* item);  // "Open (PDF, image ...)"
+    // The previous and next picture of the image list, wrapping around at both ends.
+    void fImagePrecedenteClick();
+    void fImageSuivanteClick();
+    // Backspace and Space: the previous or next page of the open document while the document
+    // is paged, else the previous or next picture of the image list.
+    void fPagePrecedente();
+    void fPageSuivante();
+    // The image loader: a JPEG or bitmap file by its extension, any other file as a document
+    // page. False when nothing new is shown; it reports nothing itself.
+    bool fChargerFichier(const std::string& path);
+    // Opens a document and shows its first page; shows the page files.pdfPage of the open
+    // document. False when the page could not be shown.
+    bool fOuvrirDocument(const std::string& path);
+    bool fAfficherPage();
+    // Writes the raw or the processed picture to `base` with the extension of the chosen
+    // format, then beeps and makes the PDF copy when asked. Empty when nothing was written.
+    std::string fSauverImage(const std::string& base, ovfiles::AtomicFile::Existing existing);
+    // The names of the pictures of `folder`, sorted for browsing.
+    void fListeFichiers(const std::string& folder, std::vector<std::string>& list);
 
     // ---------------------------------------------------------------- Source commands (TFMain_sources.cpp)
     void fSmCameraClick(QAction* item);
@@ -183,6 +204,12 @@ public:
 protected:
     // Message box of the pipeline's failures; tests replace it.
     virtual void fAfficherErreur(const QString& text);
+    // Dialogs and the beep of the file commands; tests replace them. `filter` in the file
+    // dialogs' form ("Fichier image (*.jpg *.bmp)"); empty for none. An empty path: no file.
+    virtual QString fDemanderFichierOuvert(const QString& folder, const QString& filter);
+    virtual QString fDemanderFichierSauve(const QString& folder, const QString& filter);
+    virtual bool fConfirmer(const QString& question);  // Yes and No; true for Yes
+    virtual void fBip();
 
 private:
     // Menus (TFMain_menus.cpp): every item of the tree to its handler.
@@ -197,6 +224,14 @@ private:
     void fPreparerDocuments();    // first launch: the image folder in the Documents folder
     void fRemplirListeImages();   // image list of the reading folder
     bool fSonderConvertisseur();  // image converter probe
+    // Stops the camera or network source before a still picture takes its place.
+    void fArreterSourceCourante();
+    // The picture at the image index of the list, when the index lies within it.
+    void fChargerImageIndex();
+    // The page display steps after a converter run: the page into the source bitmap.
+    bool fMontrerPage(const TBitmap24& page, bool loaded);
+    // A picture of the file system in the source and display bitmaps, with its caption.
+    bool fMontrerImageFixe(const TBitmap24& picture, const QString& caption);
 
     // Sources (TFMain_sources.cpp).
     void fChargerPlugins();

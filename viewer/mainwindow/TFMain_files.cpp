@@ -1,13 +1,72 @@
 // The main window's files: the image folder of the first launch, the image list of the reading
-// folder and the image converter for PDF pages.
+// folder, the image loader and the document pages of the image converter, snapshots, and the
+// file commands of the File menu.
 #include "viewer/mainwindow/TFMain.h"
 
+#include "include/ov/app_messages.h"
 #include "platform/paths/documents_folder.h"
+#include "platform/pdf/pdf_page_count.h"
+#include "platform/qt/app_messages.h"
+#include "viewer/display/rotation.h"
+#include "viewer/files/converter.h"
+#include "viewer/files/file_names.h"
+#include "viewer/files/image_list.h"
+#include "viewer/files/pictures.h"
+#include "viewer/pipeline/frame_copy.h"
 #include "viewer/settings/OvSettings.h"
 
+#include <QApplication>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QMessageBox>
+
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <system_error>
+
+namespace {
+
+const QString kCaptionPrefix = QStringLiteral("Ovelio, ");
+const QString kOpenFailed = QStringLiteral("Impossible to load or modify the bitmap");
+const QString kBrowseFailed = QStringLiteral("Impossible to load the image");
+
+// The hourglass for the time of a file command; nested commands stack.
+class WaitCursor {
+public:
+    WaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QGuiApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+// File names are the file system's bytes; the window shows them decoded.
+QString shown(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+std::string onDisk(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// The settings hold folders with their trailing separator; names are appended to them.
+std::string folderOf(std::string folder) {
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
+}
+
+// The developer's half of a failure; the user's, when there is one, is a message box.
+void logDetail(const char* what, const std::string& detail) {
+    if (!detail.empty()) std::fprintf(stderr, "Files: %s: %s\n", what, detail.c_str());
+}
+
+bool nameTaken(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- Construction
 
 void TFMain::fPreparerDocuments() {
     const std::string documents = platform::DocumentsFolder();
@@ -24,15 +83,313 @@ void TFMain::fPreparerDocuments() {
     fRemplirListeImages();
 }
 
-// Image browsing is not in the program yet: the list stays empty.
-void TFMain::fRemplirListeImages() {}
+void TFMain::fRemplirListeImages() {
+    fListeFichiers(folderOf(settings.files.readFolder.Str()), files.imageList);
+    files.imageIndex = -1;
+}
 
-// The image converter is not in the program yet: PDF pages are not offered.
-bool TFMain::fSonderConvertisseur() { return false; }
+bool TFMain::fSonderConvertisseur() {
+    files.converter = ovfiles::FindConverter();
+    return ovfiles::ProbeConverter(files.converter);
+}
 
-// File commands; their work comes with the snapshot and document features.
-void TFMain::fEnregistrerImageClick(QAction*) {}
-void TFMain::fSmSauverSousClick(QAction*) {}
-void TFMain::fChargerImage(QAction*) {}
-void TFMain::fSmSupprimerImageClick(QAction*) {}
-void TFMain::fSmOuvrirPDF(QAction*) {}
+void TFMain::fListeFichiers(const std::string& folder, std::vector<std::string>& list) {
+    const WaitCursor wait;
+    ovfiles::fListeFichiers(folder, list);
+}
+
+// ---------------------------------------------------------------- Showing a still picture
+
+void TFMain::fArreterSourceCourante() {
+    // Stopping a source that does not run does nothing: the stop is asked whatever the request
+    // last given, since a restart of the network camera does not go through one.
+    if (source.modeSource == 2) {
+        source.statusSource = 1;
+        collaborators_.capture->stop();
+    } else if (source.modeSource == 3) {
+        source.statusSource = 1;
+        collaborators_.network->Stop();
+    }
+}
+
+bool TFMain::fMontrerImageFixe(const TBitmap24& picture, const QString& caption) {
+    // The network client fills the source bitmap under the busy flag, letting messages run
+    // meanwhile: a picture arriving then would pull the bitmap from under it.
+    if (source.sourceBitmapBusy != 0) return false;
+    source.sourceBitmapBusy = 1;
+    const bool copied = frame.sourceBitmap.assign(picture) && frame.displayBitmap.assign(picture);
+    source.sourceBitmapBusy = 0;
+    if (!copied) {
+        fImageParDefaut();
+        return false;
+    }
+    if (!fChangerTaille(picture.width(), picture.height())) return false;
+    setWindowTitle(caption);
+    savedCaption = caption;
+    fActiverMenus();
+    source.modeSource = 1;
+    // Processed and painted at once.
+    platform::PostAppMessage(this, ov::kMsgFrame);
+    QCoreApplication::processEvents();
+    return true;
+}
+
+bool TFMain::fChargerFichier(const std::string& path) {
+    fArreterSourceCourante();
+    const WaitCursor wait;
+    view.zoom = 1.0f;
+    view.rotation = 0;
+    const ovfiles::FileKind kind = ovfiles::KindOfFile(path);
+    if (kind == ovfiles::FileKind::Document) return fOuvrirDocument(path);
+
+    TBitmap24 picture;
+    const platform::ImageStatus read = ovfiles::LoadPictureFile(path, kind, picture);
+    if (!read) {
+        logDetail("cannot read the picture", read.detail);
+        return false;
+    }
+    if (!fMontrerImageFixe(picture, kCaptionPrefix + shown(ovfiles::FileNamePart(path)))) return false;
+    files.imagePath = path;
+    return true;
+}
+
+// ---------------------------------------------------------------- Document pages
+
+bool TFMain::fOuvrirDocument(const std::string& path) {
+    files.pdfPath = path;
+    files.pdfPaging = true;
+    files.pdfPage = 0;
+    const WaitCursor wait;
+    files.pdfPageCount = platform::PdfPageCount(path);
+    TBitmap24 page;
+    const ovfiles::PageRender render = ovfiles::RenderDocumentPage(files.converter, path, 0, page);
+    const std::string label = ovfiles::PageLabel(0, files.pdfPageCount);
+    if (!label.empty()) fDisplayMessage(QString::fromStdString(label), 1);
+    if (!render.loaded) logDetail("cannot show the document's page", render.detail);
+    return fMontrerPage(page, render.loaded);
+}
+
+bool TFMain::fAfficherPage() {
+    fArreterSourceCourante();
+    const WaitCursor wait;
+    QCoreApplication::processEvents();
+    TBitmap24 page;
+    const ovfiles::PageRender render = ovfiles::RenderDocumentPage(files.converter, files.pdfPath, files.pdfPage, page);
+    const std::string label = ovfiles::PageLabel(files.pdfPage, files.pdfPageCount);
+    if (!label.empty()) fDisplayMessage(QString::fromStdString(label), 1);
+    if (!render.loaded) logDetail("cannot show the document's page", render.detail);
+    return fMontrerPage(page, render.loaded);
+}
+
+bool TFMain::fMontrerPage(const TBitmap24& page, bool loaded) {
+    fArreterSourceCourante();
+    view.zoom = 1.0f;
+    // A page that was not rendered shows nothing; the source that ran stays stopped.
+    if (!loaded) return false;
+    if (!fMontrerImageFixe(page, kCaptionPrefix + shown(ovfiles::PageCaptionName(files.pdfPath)))) return false;
+    // A page is no picture file: "Delete image" must not remove the one shown before it.
+    files.imagePath.clear();
+    return true;
+}
+
+void TFMain::fSmOuvrirPDF(QAction*) {
+    fArreterSourceCourante();
+    QCoreApplication::processEvents();
+    const QString chosen = fDemanderFichierOuvert(shown(settings.files.readFolder.Str()), QString());
+    if (chosen.isEmpty()) return;
+    fOuvrirDocument(onDisk(chosen));
+}
+
+void TFMain::fPagePrecedente() {
+    if (!files.pdfPaging) {
+        fImagePrecedenteClick();
+        return;
+    }
+    --files.pdfPage;
+    if (files.pdfPage >= 0)
+        fAfficherPage();
+    else
+        files.pdfPage = 0;
+}
+
+void TFMain::fPageSuivante() {
+    if (!files.pdfPaging) {
+        fImageSuivanteClick();
+        return;
+    }
+    ++files.pdfPage;
+    if (files.pdfPage < files.pdfPageCount)
+        fAfficherPage();
+    else
+        files.pdfPage = std::max(files.pdfPageCount - 1, 0);
+}
+
+// ---------------------------------------------------------------- Browsing
+
+void TFMain::fChargerImageIndex() {
+    const int count = static_cast<int>(files.imageList.size());
+    if (files.imageIndex < 0 || files.imageIndex >= count) return;
+    const std::string path =
+        folderOf(settings.files.readFolder.Str()) + files.imageList[static_cast<std::size_t>(files.imageIndex)];
+    if (!fChargerFichier(path)) fAfficherErreur(kBrowseFailed);
+}
+
+void TFMain::fImagePrecedenteClick() {
+    files.imageIndex = ovfiles::PreviousImageIndex(files.imageIndex, static_cast<int>(files.imageList.size()));
+    fChargerImageIndex();
+}
+
+void TFMain::fImageSuivanteClick() {
+    files.imageIndex = ovfiles::NextImageIndex(files.imageIndex, static_cast<int>(files.imageList.size()));
+    fChargerImageIndex();
+}
+
+void TFMain::fChargerImage(QAction*) {
+    fArreterSourceCourante();
+    QCoreApplication::processEvents();
+    const QString chosen = fDemanderFichierOuvert(shown(settings.files.readFolder.Str()),
+                                                  QStringLiteral("Fichier image (*.jpg *.jpeg *.bmp *.dib)"));
+    const std::string path = onDisk(chosen);
+    const std::string name = ovfiles::FileNamePart(path);
+    if (name.empty()) return;
+    // The hourglass once the dialog is gone: the toolkit would show it over the dialog too.
+    const WaitCursor wait;
+    // A folder too long for its settings field is not stored: the list stays that of the
+    // read folder, where the picture is not listed.
+    const std::string folder = ovfiles::FolderPart(path);
+    const bool stored = settings.files.readFolder.AssignWhole(folder);
+    fListeFichiers(folderOf(settings.files.readFolder.Str()), files.imageList);
+    files.imageIndex = stored ? ovfiles::IndexOfName(files.imageList, name) : -1;
+    files.pdfPaging = false;
+    if (!fChargerFichier(path)) fAfficherErreur(kOpenFailed);
+}
+
+void TFMain::fSmSupprimerImageClick(QAction*) {
+    // Only the picture on screen: not a page, a camera or a network frame.
+    if (source.modeSource != 1 || !ovfiles::ImageFileExists(files.imagePath)) return;
+    if (!fConfirmer(QStringLiteral("Voulez-vous effacer l'image \n") + shown(files.imagePath) + QStringLiteral(" ?")))
+        return;
+    const ovfiles::DeleteOutcome outcome = ovfiles::DeleteImage(folderOf(settings.files.readFolder.Str()),
+                                                                files.imagePath, files.imageList, files.imageIndex);
+    if (!outcome.deleted) {
+        logDetail("cannot delete the picture", outcome.detail);
+        fAfficherErreur(QStringLiteral("Impossible d'effacer l'image \n") + shown(files.imagePath));
+        return;
+    }
+    if (outcome.nextPath.empty()) {
+        fImageParDefaut();
+        files.imagePath.clear();
+        setWindowTitle(QStringLiteral("Ovelio "));
+        fPeindre();
+        return;
+    }
+    fChargerFichier(outcome.nextPath);
+}
+
+// ---------------------------------------------------------------- Snapshots
+
+std::string TFMain::fSauverImage(const std::string& base, ovfiles::AtomicFile::Existing existing) {
+    const WaitCursor wait;
+    TBitmap24 picture;
+    bool taken = false;
+    if (settings.images.saveRawImage) {
+        if (source.modeSource == 2) {
+            const auto hold = frame.cameraBuffer.acquire();
+            const int width = frame.cameraBuffer.width();
+            const int height = frame.cameraBuffer.height();
+            if (frame.cameraBuffer.data() != nullptr && width > 0 && height > 0)
+                taken = copierBufferCamera(picture, frame.cameraBuffer.data(), width, height);
+        }
+        // While the network client fills the source bitmap no raw picture is taken.
+        if (!taken && source.sourceBitmapBusy == 0) {
+            source.sourceBitmapBusy = 1;
+            taken = picture.assign(frame.sourceBitmap);
+            source.sourceBitmapBusy = 0;
+        }
+    } else if (view.rotation != 0 && !frame.displayBitmap.empty()) {
+        // The processed frame as the screen turns it, not zoomed.
+        const TBitmap24& shownFrame = frame.displayBitmap;
+        const int w = shownFrame.width();
+        const int h = shownFrame.height();
+        taken = picture.setSize(ovdisplay::largeurTournee(view.rotation, w, h),
+                                ovdisplay::hauteurTournee(view.rotation, w, h));
+        if (taken)
+            ovdisplay::tournerImage(shownFrame.bits(), shownFrame.rowStep(), w, h, picture.bits(), picture.rowStep(),
+                                    view.rotation);
+    } else {
+        taken = picture.assign(frame.displayBitmap);
+    }
+    if (!taken) return {};
+
+    const ovfiles::SavedFormat format =
+        settings.images.jpegFormat ? ovfiles::SavedFormat::Jpeg : ovfiles::SavedFormat::Bitmap;
+    const ovfiles::SaveResult saved = ovfiles::SaveImageFile(picture, base, format, existing);
+    if (!saved.ok) {
+        logDetail("cannot save the picture", saved.detail);
+        return {};
+    }
+    fBip();
+    if (settings.images.pdfCopy) {
+        std::string detail;
+        if (!ovfiles::MakePdfCopy(files.converter, saved.path, format, detail)) logDetail("no PDF copy", detail);
+    }
+    return saved.path;
+}
+
+void TFMain::fEnregistrerImageClick(QAction*) {
+    const std::string saveFolder = folderOf(settings.images.saveFolder.Str());
+    // Without a save folder the snapshot would land wherever the program was started from.
+    if (saveFolder.empty()) return;
+    const std::optional<std::string> base =
+        ovfiles::SnapshotBase(saveFolder, settings.images.namePrefix.Str(), ovfiles::SnapshotStampNow());
+    if (!base) return;
+    const std::string saved = fSauverImage(*base, ovfiles::AtomicFile::Existing::Keep);
+    const std::string readFolder = folderOf(settings.files.readFolder.Str());
+    if (!saved.empty() && saveFolder == readFolder) {
+        // The next-image step shows the new snapshot.
+        fListeFichiers(saveFolder, files.imageList);
+        const int p = ovfiles::IndexOfName(files.imageList, ovfiles::FileNamePart(saved));
+        if (p >= 0) files.imageIndex = p - 1;
+    }
+    fListeFichiers(readFolder, files.imageList);
+}
+
+void TFMain::fSmSauverSousClick(QAction*) {
+    const ovfiles::SavedFormat format =
+        settings.images.jpegFormat ? ovfiles::SavedFormat::Jpeg : ovfiles::SavedFormat::Bitmap;
+    const QString filter = format == ovfiles::SavedFormat::Jpeg ? QStringLiteral("Image Jpeg (*.jpg)")
+                                                                : QStringLiteral("Image Bitmap (*.bmp)");
+    fArreterSourceCourante();
+    const std::string path = onDisk(fDemanderFichierSauve(shown(settings.files.writeFolder.Str()), filter));
+    const std::string name = ovfiles::FileNamePart(path);
+    if (name.empty()) return;
+    const std::string folder = ovfiles::FolderPart(path);
+    // A folder too long for its settings field is not stored; the picture still goes there.
+    settings.files.writeFolder.AssignWhole(folder);
+    const std::string base = folder + name;
+    // The extension typed gives way to the format's: the file that may be replaced is known only now.
+    const std::string target = ovfiles::StripImageExtension(base) + ovfiles::SavedExtension(format);
+    if (nameTaken(target) &&
+        !fConfirmer(QStringLiteral("Voulez-vous remplacer l'image \n") + shown(target) + QStringLiteral(" ?")))
+        return;
+    fSauverImage(base, ovfiles::AtomicFile::Existing::Replace);
+    fListeFichiers(folderOf(settings.files.readFolder.Str()), files.imageList);
+}
+
+// ---------------------------------------------------------------- Dialogs
+
+QString TFMain::fDemanderFichierOuvert(const QString& folder, const QString& filter) {
+    return QFileDialog::getOpenFileName(this, QString(), folder, filter);
+}
+
+QString TFMain::fDemanderFichierSauve(const QString& folder, const QString& filter) {
+    // Whether an existing file may be replaced is asked once the format's extension is known.
+    return QFileDialog::getSaveFileName(this, QString(), folder, filter, nullptr, QFileDialog::DontConfirmOverwrite);
+}
+
+bool TFMain::fConfirmer(const QString& question) {
+    return QMessageBox::question(this, QStringLiteral("Confirm"), question, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}
+
+void TFMain::fBip() { QApplication::beep(); }

@@ -4,14 +4,16 @@
 
 #include "include/ov/rect.h"
 #include "platform/bitmap/Bitmap24.h"
+#include "viewer/files/converter.h"
 #include "viewer/pipeline/CameraBuffer.h"
 #include "viewer/pipeline/buffers.h"
 
 #include <QString>
-#include <QStringList>
 
 #include <array>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // What the user adjusts: rendering, processing mode and level, and the steps of the keys.
 struct Adjustments {
@@ -85,11 +87,15 @@ struct FrameBuffers {
     bool scenarioSeen = false;
 };
 
-// Still images and PDF pages.
+// Still images, PDF pages and the image converter. Paths are the file system's bytes.
 struct FileBrowsing {
-    QString imagePath;
-    QString pdfPath;
-    QStringList imageList;
-    std::int32_t imageIndex = -1;
-    std::int32_t pdfPage = 0;
+    std::string imagePath;  // the picture file shown as a still image; empty for none
+    std::string pdfPath;    // the document whose pages are shown
+    // Names (without folder) of the pictures of the read folder, in browsing order.
+    std::vector<std::string> imageList;
+    std::int32_t imageIndex = -1;   // -1: before the first
+    std::int32_t pdfPage = 0;       // the page shown, from 0
+    std::int32_t pdfPageCount = 0;  // 0 or less: the document could not be counted
+    bool pdfPaging = false;         // Backspace and Space turn the document's pages
+    ovfiles::Converter converter;   // the image converter found at construction
 };

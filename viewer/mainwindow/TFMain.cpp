@@ -32,6 +32,7 @@ TFMain::TFMain(TOvSettings& ovSettings, const PerformanceCounter& counter, MainW
     savedCaption = windowTitle();
     menus = buildMainMenu(*this);
     fConnecterMenus();
+    fInstallerDialogues();
 
     StatusBar1 = new QStatusBar(this);
     const int panelWidths[4] = {200, 200, 100, 100};

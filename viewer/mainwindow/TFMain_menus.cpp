@@ -283,6 +283,8 @@ void TFMain::fSmReinitialiserClick(QAction*) {
     view.zoom = 1.0f;
     view.rotation = 0;
     view.modeWin = 0;
+    // The window takes the size of mode 0 and the navigator hides with the keyboard's window-size
+    // refresh, which is not in the program yet.
     view.panStep = 100;
 
     adjustments.filtreTemporel = 0;
@@ -343,8 +345,16 @@ void TFMain::fSmNotesClick(QAction*) {
     else
         program = QFile::decodeName(QByteArray(stored.View().data(), static_cast<qsizetype>(stored.View().size())));
     // A child of its own, no arguments, no shell; a program that cannot be started is not
-    // reported.
-    if (!program.isEmpty()) QProcess::startDetached(program, {});
+    // reported. A start-up id of time 0 asks the window manager not to give the editor's window
+    // the focus, so that it opens beside the picture.
+    if (!program.isEmpty()) {
+        QProcess editor;
+        editor.setProgram(program);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("DESKTOP_STARTUP_ID"), QStringLiteral("ovelio-notes_TIME0"));
+        editor.setProcessEnvironment(environment);
+        editor.startDetached();
+    }
     unsetCursor();
 }
 

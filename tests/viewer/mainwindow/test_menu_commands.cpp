@@ -262,7 +262,9 @@ bool WaitFor(const std::string& path) {
 TEST_F(MenuCommands, NotesStartTheDesktopEditorForAnEmptyOrDefaultPath) {
     const std::string editor = program / "editor.sh";
     const std::string marker = program / "editor-started";
-    testfiles::WriteScript(editor, "echo \"$#\" > '" + marker + "'\n");
+    // Written aside and moved in whole, so that the test never reads it half-written.
+    testfiles::WriteScript(editor, "echo \"$# $DESKTOP_STARTUP_ID\" > '" + marker + ".part' && mv '" + marker +
+                                       ".part' '" + marker + "'\n");
     setenv("OVELIO_TEXT_EDITOR", editor.c_str(), 1);
     const char* const stored[] = {"", "C:\\Programmes\\", "/usr/local/bin/", "notepad.exe", "C:\\WINDOWS\\NOTEPAD.EXE"};
     for (const char* path : stored) {
@@ -271,8 +273,8 @@ TEST_F(MenuCommands, NotesStartTheDesktopEditorForAnEmptyOrDefaultPath) {
         settings->files.textEditor.Assign(path);
         m().smNotes->trigger();
         ASSERT_TRUE(WaitFor(marker));
-        // Started with no arguments.
-        EXPECT_EQ(testfiles::ReadBytes(marker), "0\n");
+        // Started with no arguments, asked not to take the focus.
+        EXPECT_EQ(testfiles::ReadBytes(marker), "0 ovelio-notes_TIME0\n");
         const std::string_view now = settings->files.textEditor.View();
         EXPECT_EQ(now, std::string_view(path).ends_with('\\') || std::string_view(path).ends_with('/') ||
                                std::string_view(path).empty()

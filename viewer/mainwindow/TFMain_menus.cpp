@@ -403,7 +403,9 @@ void TFMain::fInfoSysteme(QAction*) {
     text += QStringLiteral("Pixels per inch screen %1\n").arg(screenDpi);
     text += QStringLiteral("Pixels per inch program %1\n").arg(logicalDpiX());
     // Measured over about a second.
-    text += QStringLiteral("Processor clock %1 MHz\n").arg(static_cast<long long>(std::trunc(GetProcessorSpeed())));
+    const double clock = GetProcessorSpeed();
+    const long long megahertz = std::isfinite(clock) && clock > 0.0 && clock < 1e12 ? static_cast<long long>(clock) : 0;
+    text += QStringLiteral("Processor clock %1 MHz\n").arg(megahertz);
     const PrimitiveVersion* version = OvGetVersion();
     text += QStringLiteral("Library %1\n")
                 .arg(version != nullptr && version->name != nullptr ? QString::fromUtf8(version->name) : QString());

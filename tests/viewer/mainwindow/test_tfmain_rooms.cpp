@@ -205,6 +205,11 @@ TEST_F(Rooms, TheMenuOpensTheExpertDialogOnTheCurrentRoom) {
     EXPECT_TRUE(opened);
     EXPECT_EQ(alias, "hall");
     EXPECT_EQ(address, "10.0.0.2:8554");
+
+    // The settings outlive the window: its dialogs go with it.
+    window.reset();
+    EXPECT_FALSE(settings->showExpertDialog);
+    EXPECT_FALSE(settings->showAProposDialog);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // camera menu items and stops and frees it at shutdown.
 #pragma once
 
+#include <string>
+
 class CaptureDevice {
 public:
     virtual ~CaptureDevice() = default;
@@ -11,6 +13,11 @@ public:
     virtual bool capabilityFlags(int& flags) const = 0;
     // Index of the device in use, -1 for none: stored as the held "driver" at shutdown.
     virtual int deviceIndex() const = 0;
+    // Friendly name of the bound device; false when no device is bound or it cannot be asked.
+    virtual bool deviceName(std::string& name) const {
+        name.clear();
+        return false;
+    }
     virtual void stop() = 0;
     // Frees the capture graph and the device; the object stays and can be bound again.
     virtual void release() = 0;

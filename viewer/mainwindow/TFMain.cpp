@@ -2,6 +2,7 @@
 
 #include "platform/clock/PerformanceCounter.h"
 #include "platform/qt/message_box.h"
+#include "viewer/settings/OvSettings.h"
 
 #include <QLabel>
 #include <QStatusBar>
@@ -32,6 +33,7 @@ TFMain::TFMain(TOvSettings& ovSettings, const PerformanceCounter& counter, MainW
     savedCaption = windowTitle();
     menus = buildMainMenu(*this);
     fConnecterMenus();
+    fInstallerDialogues();
 
     StatusBar1 = new QStatusBar(this);
     const int panelWidths[4] = {200, 200, 100, 100};
@@ -51,7 +53,11 @@ TFMain::TFMain(TOvSettings& ovSettings, const PerformanceCounter& counter, MainW
     fTerminerConstruction();
 }
 
-TFMain::~TFMain() = default;
+TFMain::~TFMain() {
+    // The settings object may outlive the window: its dialogs must not open on a window gone.
+    settings.showExpertDialog = nullptr;
+    settings.showAProposDialog = nullptr;
+}
 
 void TFMain::setLabel(std::unique_ptr<OnScreenLabel> label) {
     collaborators_.label = label ? std::move(label) : emptyOnScreenLabel();

@@ -13,6 +13,7 @@
 #include "viewer/measure/JChrono.h"
 #include "viewer/measure/JFrequencemetre.h"
 #include "viewer/measure/JHisto.h"
+#include "viewer/network/Rooms.h"
 #include "viewer/pluginhost/PluginEntry.h"
 
 #include <QMainWindow>
@@ -133,6 +134,16 @@ public:
     void fInfoSysteme(QAction* item);
     void fSmAProposClick(QAction* item);
 
+    // Rooms of the "Camera" menu: listed once at start-up, then chosen by their entries.
+    RoomState rooms;
+    void fListerSalles();
+    void fSalleClick(QAction* entry);
+    // 0 when the room file was read into the network camera table, 1 when it cannot be opened.
+    int fLireSalle(const std::string& path);
+    void fMajCamerasDurozi();
+    // The program folder as the file system spells it, with its trailing '/'.
+    std::string fDossierProgramme() const;
+
     // ---------------------------------------------------------------- File commands (TFMain_files.cpp)
     // "Save Image" (also the remote "save"): a snapshot under the name prefix and the time.
     void fEnregistrerImageClick(QAction* item);
@@ -211,9 +222,19 @@ protected:
     virtual bool fConfirmer(const QString& question);  // Yes and No; true for Yes
     virtual void fBip();
 
+    // Menus (TFMain_menus.cpp); tests replace these.
+    // The text-processor choice: the chosen program's path, or empty when cancelled.
+    virtual QString fChoisirProgramme();
+    // The plain message box of the system information.
+    virtual void fMontrerMessage(const QString& text);
+
 private:
     // Menus (TFMain_menus.cpp): every item of the tree to its handler.
     void fConnecterMenus();
+    // The settings object's dialog hooks, owned by this window.
+    void fInstallerDialogues();
+    // Opens a page of the program folder in the desktop's browser.
+    void fOuvrirPage(const QString& subFolder, const QString& page);
 
     // Construction (TFMain_lifecycle.cpp).
     void fRestaurerReglages();     // initial values and held adjustments

@@ -17,9 +17,11 @@ void TFMain::fDechargerPlugins() { collaborators_.pluginHost->unload(plugins); }
 
 void TFMain::fDemarrerCameraReseau() { collaborators_.network->Start(); }
 
-// The source selection is not in the program yet: the rooms, the saved camera and the stop of
-// the network source come with it.
-void TFMain::fListerSallesReseau() {}
+// The rooms are listed by the menus (TFMain_menus.cpp).
+void TFMain::fListerSallesReseau() { fListerSalles(); }
+
+// The source selection is not in the program yet: the saved camera and the stop of the network
+// source come with it.
 void TFMain::fChoisirCameraReseauSauvee() {}
 void TFMain::fArreterSourceReseau() {}
 

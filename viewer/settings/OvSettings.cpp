@@ -339,3 +339,28 @@ void TOvSettings::ShowExpert() {
     if (showExpertDialog) showExpertDialog(expert);
     ExpertDialogClosed();
 }
+
+void TOvSettings::ShowOptionsCouleurs() {
+    if (showColourOptionsDialog) showColourOptionsDialog(falseColours);
+    Save();
+}
+
+void TOvSettings::ShowOptionsImages() {
+    if (showImageOptionsDialog) showImageOptionsDialog(images);
+    Save();
+}
+
+void TOvSettings::ShowOptionsAffichage() {
+    if (showDisplayOptionsDialog) showDisplayOptionsDialog(display);
+    Save();
+}
+
+void TOvSettings::ShowOptionsNavigateur() {
+    if (showNavigatorOptionsDialog) showNavigatorOptionsDialog(navigator);
+    Save();
+}
+
+void TOvSettings::ShowAPropos() {
+    if (showAProposDialog) showAProposDialog(identity);
+    Save();
+}

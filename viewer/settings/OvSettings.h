@@ -41,6 +41,22 @@ public:
     // dialog modally on the given block and returns once it has closed.
     std::function<void(OvExpertBlock&)> showExpertDialog;
 
+    // The options dialogs and the About box: each shows its dialog modally through its hook (the
+    // block changes only when the user confirms), then saves, whatever button closed it. A hook
+    // not installed yet shows nothing; the file is written all the same.
+    void ShowOptionsCouleurs();
+    void ShowOptionsImages();
+    void ShowOptionsAffichage();
+    void ShowOptionsNavigateur();
+    void ShowAPropos();
+
+    // Installed by the dialogs library like showExpertDialog.
+    std::function<void(OvFalseColourBlock&)> showColourOptionsDialog;
+    std::function<void(OvImageBlock&)> showImageOptionsDialog;
+    std::function<void(OvDisplayBlock&)> showDisplayOptionsDialog;
+    std::function<void(OvNavigatorBlock&)> showNavigatorOptionsDialog;
+    std::function<void(const OvIdentity&)> showAProposDialog;
+
     // Set by the main window: posts WM_APP+106 (apply the controls, restart the network camera)
     // to the application window.
     std::function<void()> postApplyControls;

@@ -1,0 +1,148 @@
+// The main window of the menu-command tests: its program folder a private one, its network
+// client, capture object and on-screen label recording stand-ins, its open dialog and message
+// box answered by the test, and the frame messages posted to it counted.
+#pragma once
+
+#include "include/ov/app_messages.h"
+#include "platform/clock/PerformanceCounter.h"
+#include "tests/support/file_fixtures.h"
+#include "tests/support/test_application.h"
+#include "viewer/mainwindow/TFMain.h"
+#include "viewer/network/NetworkCameras.h"
+#include "viewer/settings/OvSettings.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QString>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace commandstest {
+
+inline void Drain() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+}
+
+// What the stand-ins saw, in order.
+struct Calls {
+    std::vector<std::string> list;
+};
+
+class FakeNetwork final : public NetworkClient {
+public:
+    FakeNetwork(Calls& calls, bool available) : calls_(calls), available_(available) {}
+    bool IsAvailable() const override { return available_; }
+    void Start() override { calls_.list.push_back("Start"); }
+    void Stop() override { calls_.list.push_back("Stop"); }
+    void CountProcessedFrame() override {}
+
+private:
+    Calls& calls_;
+    bool available_;
+};
+
+class FakeCapture final : public CaptureDevice {
+public:
+    explicit FakeCapture(std::string name) : name_(std::move(name)) {}
+    bool capabilityFlags(int&) const override { return false; }
+    int deviceIndex() const override { return name_.empty() ? -1 : 0; }
+    bool deviceName(std::string& name) const override {
+        name = name_;
+        return !name_.empty();
+    }
+    void stop() override {}
+    void release() override {}
+
+private:
+    std::string name_;
+};
+
+class FakeLabel final : public OnScreenLabel {
+public:
+    explicit FakeLabel(std::vector<QString>& shown) : shown_(shown) {}
+    void Apparence(const QString&, std::uint32_t, std::uint32_t) override {}
+    void Afficher(const QString& text) override { shown_.push_back(text); }
+    void Placer() override {}
+    void dismiss() override {}
+
+private:
+    std::vector<QString>& shown_;
+};
+
+class Window : public TFMain {
+public:
+    using TFMain::TFMain;
+    QString chosenProgram;  // what the text-processor choice answers; empty: cancelled
+    int choices = 0;
+    std::vector<QString> boxes;  // texts of the plain message boxes
+
+protected:
+    QString fChoisirProgramme() override {
+        ++choices;
+        return chosenProgram;
+    }
+    void fMontrerMessage(const QString& text) override { boxes.push_back(text); }
+};
+
+// Counts WM_APP+100 on its way to the window's hook (installed after it, so it sees it first).
+class FrameCounter : public QObject {
+public:
+    int frames = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (static_cast<int>(e->type()) == ov::kMsgFrame) ++frames;
+        return false;
+    }
+};
+
+struct Options {
+    bool network = false;
+    std::string deviceName;
+};
+
+// One window over a private program folder, started up (WM_APP+107 handled).
+class WindowFixture {
+public:
+    void Make(const Options& options = {}) {
+        ovtest::TestApplication();
+        NetworkCameras() = {};
+        if (!settings) settings = std::make_unique<TOvSettings>(program.path);
+        MainWindowCollaborators parts;
+        parts.network = std::make_unique<FakeNetwork>(calls, options.network);
+        parts.capture = std::make_unique<FakeCapture>(options.deviceName);
+        parts.label = std::make_unique<FakeLabel>(messages);
+        window = std::make_unique<Window>(*settings, systemCounter(), std::move(parts));
+        window->programFolder = QString::fromStdString(program.path);
+        Drain();
+        counter = std::make_unique<FrameCounter>();
+        QCoreApplication::instance()->installEventFilter(counter.get());
+        messages.clear();
+    }
+    void Release() {
+        counter.reset();
+        window.reset();
+        settings.reset();
+        Drain();
+        NetworkCameras() = {};
+    }
+    // The frames posted since the last call, once they have been delivered.
+    int Frames() {
+        Drain();
+        const int n = counter->frames;
+        counter->frames = 0;
+        return n;
+    }
+
+    testfiles::TempDir program;
+    std::unique_ptr<TOvSettings> settings;
+    std::unique_ptr<Window> window;
+    std::unique_ptr<FrameCounter> counter;
+    std::vector<QString> messages;
+    Calls calls;
+};
+
+}  // namespace commandstest

@@ -1,0 +1,43 @@
+// The About box: the product's logo, version, years, company and credits from the identity
+// record of the settings.
+#pragma once
+
+#include <QDialog>
+#include <QImage>
+
+#include <functional>
+
+#include "viewer/settings/OvSettingsBlocks.h"
+
+class QLabel;
+class QPushButton;
+
+// Modal, fixed size, stays on top, centred on its parent. OK and Escape close it.
+class TFAPropos : public QDialog {
+    Q_OBJECT
+
+public:
+    TFAPropos(const OvIdentity& identity, QWidget* parent = nullptr);
+
+    void BtnOKClick();
+    // True when the key was taken (Escape closes the box as OK does).
+    bool FormKeyDown(int key);
+
+    QLabel* Image1 = nullptr;
+    QLabel* LblVersion = nullptr;
+    QLabel* LblCopyright = nullptr;
+    QLabel* LblCompany = nullptr;
+    QLabel* LblCredits = nullptr;
+    QPushButton* BtnOK = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// The product's logo, 200 x 60 pixels at 24 bits a pixel, drawn in code.
+QImage ProductLogo();
+
+// The show operation that TOvSettings::showAProposDialog takes: the box centred on `parent`,
+// shown modally, deleted when it closes.
+std::function<void(const OvIdentity&)> AProposDialogShower(QWidget* parent);

@@ -23,6 +23,7 @@
 #include <vector>
 
 class PerformanceCounter;
+class QAction;
 class QLabel;
 class QStatusBar;
 class QTimer;
@@ -109,9 +110,14 @@ public:
     // ---------------------------------------------------------------- Menus (TFMain_menus.cpp)
     void fMenusCamera();   // camera items by the capture object's capability flags
     void fActiverMenus();  // image and processing items enabled
+    // Every entry of the processing menu: selects the mode held in the item's Tag, checks it,
+    // shows its caption and has the frame processed again.
+    void fTraitement(QAction* item);
 
     // ---------------------------------------------------------------- Keyboard (TFMain_keyboard.cpp)
-    // Key handler of the main window; the hook brings it the arrows with Shift and Ctrl.
+    // Key handler of the main window (virtual key codes); the hook brings it the arrows with
+    // Shift and Ctrl. F6 and F7 step through the processing modes, F8 opens the current mode's
+    // dialog.
     virtual void fFormKeyDown(int key, bool shift, bool ctrl);
 
     // ---------------------------------------------------------------- Display (TFMain_display.cpp)
@@ -149,6 +155,10 @@ private:
     void fPreparerDocuments();    // first launch: the image folder in the Documents folder
     void fRemplirListeImages();   // image list of the reading folder
     bool fSonderConvertisseur();  // image converter probe
+
+    // Keyboard (TFMain_keyboard.cpp).
+    void fChoisirTraitementClavier(std::int32_t scenario);  // F6, F7: the mode, its check mark
+    void fDialogueTraitement();                             // F8: the plug-in's or the expert dialog
 
     // Sources (TFMain_sources.cpp).
     void fChargerPlugins();

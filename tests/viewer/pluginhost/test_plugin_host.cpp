@@ -16,9 +16,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QTimer>
 
 #include <cstdlib>
 #include <cstring>
@@ -411,6 +414,35 @@ TEST_F(ProgramPlugins, TheFourPluginsAreModesSixToNineInNameOrder) {
         EXPECT_EQ(w.adjustments.param, 50);
         EXPECT_EQ(w.frame.processedScenario, tagOf(*item));
     }
+}
+
+TEST_F(ProgramPlugins, F8OpensEachDialogOverTheWindowAndTheLibrariesUnloadAfterwards) {
+    TFMain& w = Make(pluginhosttest::kProgramPlugins);
+    // Closes each dialog once it shows, as Cancel would.
+    std::vector<QWidget*> owners;
+    QTimer closer;
+    closer.setInterval(10);
+    QObject::connect(&closer, &QTimer::timeout, [&owners] {
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            owners.push_back(dialog->parentWidget());
+            dialog->reject();
+        }
+    });
+    closer.start();
+    const std::vector<QAction*> items = HostItems();
+    ASSERT_EQ(items.size(), 4u);
+    for (QAction* item : items) {
+        item->trigger();
+        w.fFormKeyDown(platform::kVkF8, false, false);
+    }
+    closer.stop();
+    ASSERT_EQ(owners.size(), 4u) << "one dialog per plug-in";
+    for (QWidget* owner : owners) EXPECT_EQ(owner, static_cast<QWidget*>(&w));
+
+    // Nothing of theirs is left behind to call once they are gone.
+    w.fTerminer();
+    window.reset();
+    Drain();
 }
 
 TEST_F(ProgramPlugins, TheirSettingsWrittenAtUnloadSurviveTheViewersLastWrite) {

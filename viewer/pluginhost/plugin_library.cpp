@@ -42,8 +42,9 @@ std::vector<std::string> listPluginFiles(const std::string& folder) {
         if (error) break;
         const std::string name = it->path().filename().string();
         if (name.size() <= 3 || name.compare(name.size() - 3, 3, ".so") != 0) continue;
+        // Only files (a link to one included): opening a pipe or a device would block or worse.
         std::error_code kind;
-        if (it->is_directory(kind)) continue;
+        if (!it->is_regular_file(kind)) continue;
         names.push_back(name);
     }
     std::sort(names.begin(), names.end(), lessIgnoringCase);

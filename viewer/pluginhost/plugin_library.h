@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-// Names of the entries of folder ending in ".so" that are not folders, sorted by name without
+// Names of the regular files of folder (or links to one) ending in ".so", sorted by name without
 // regard to letter case (a to z), ties by their bytes. No folder: an empty list.
 std::vector<std::string> listPluginFiles(const std::string& folder);
 

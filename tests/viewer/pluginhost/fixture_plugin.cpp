@@ -4,9 +4,10 @@
 //   TEST_THROWS     OvPluginAppName throws instead of answering
 //   TEST_NO_INFO, TEST_NO_FUNCTION, TEST_NO_DIALOG   the export left out
 //   TEST_CAPTION    the name OvPluginInfo gives
-// The processing inverts every pixel byte; OvPluginInfo counts its calls for TestPluginInfoCalls,
-// the dialog its calls with its arguments for TestPluginDialogCalls. At unload the library appends its caption and a line break to
-// the file named by OV_TEST_PLUGIN_LOG, if set.
+// The processing inverts every pixel byte; OvPluginInfo counts its calls for
+// TestPluginInfoCalls, the dialog its calls with its arguments for TestPluginDialogCalls. At
+// unload the library appends its caption and a line break to the file named by
+// OV_TEST_PLUGIN_LOG, if set.
 #include "include/ov/plugin_interface.h"
 
 #include <cstdio>

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -24,6 +26,9 @@ TEST(PluginFolder, ListsTheSharedLibrariesByNameWithoutRegardToLetterCase) {
         WriteBytes(folder.path + name, "x");
     std::filesystem::create_directory(folder.path + "folder.so");
     std::filesystem::create_symlink(folder.path + "b.so", folder.path + "link.so");
+    std::filesystem::create_symlink(folder.path + "folder.so", folder.path + "folderlink.so");
+    std::filesystem::create_symlink(folder.path + "missing", folder.path + "dangling.so");
+    ASSERT_EQ(mkfifo((folder.path + "pipe.so").c_str(), 0600), 0) << "a pipe would block the loader";
     const std::vector<std::string> expected = {"A.so", "Alpha.so", "alpha.so", "b.so", "link.so", "Zeta.so"};
     EXPECT_EQ(listPluginFiles(folder.path), expected);
 }

@@ -26,6 +26,10 @@ constexpr int kVkLeft = 37;
 constexpr int kVkUp = 38;
 constexpr int kVkRight = 39;
 constexpr int kVkDown = 40;
+// Virtual key codes of the function keys F6 to F8.
+constexpr int kVkF6 = 0x75;
+constexpr int kVkF7 = 0x76;
+constexpr int kVkF8 = 0x77;
 
 // Event type that carries the power broadcast; above the application messages.
 constexpr QEvent::Type kPowerBroadcastEvent = static_cast<QEvent::Type>(kWmApp + 0x0218);

@@ -2,6 +2,7 @@
 
 #include "platform/clock/PerformanceCounter.h"
 #include "viewer/mainwindow/TFMain.h"
+#include "viewer/pluginhost/SharedLibraryPluginHost.h"
 #include "viewer/windows/TFAfficheur.h"
 
 #include <QStatusBar>
@@ -10,7 +11,7 @@ MainWindowCollaborators createCollaborators(const ProgramOptions& /*options: the
     MainWindowCollaborators c;
     c.network = emptyNetworkClient();
     c.capture = emptyCaptureDevice();
-    c.pluginHost = emptyPluginHost();
+    c.pluginHost = std::make_unique<SharedLibraryPluginHost>(SharedLibraryPluginHost::programPluginFolder());
     c.commandServer = emptyCommandServer();
     c.statistics = emptyStatisticsWindow();
     c.navigator = emptyNavigator();

@@ -4,14 +4,23 @@
 
 #include "viewer/pluginhost/PluginEntry.h"
 
+#include <functional>
 #include <vector>
+
+class QAction;
+class QMenu;
 
 class PluginHost {
 public:
+    // What choosing a processing entry does: the main window's fTraitement with that entry.
+    using SelectMode = std::function<void(QAction* item)>;
+
     virtual ~PluginHost() = default;
 
-    // Loads every accepted library of the plug-in folder, in order, appending one entry each.
-    virtual void load(std::vector<PluginEntry>& plugins) = 0;
+    // Loads every accepted library of the plug-in folder, in order, appending one entry each and
+    // one item to the end of the processing menu, whose "Tag" is the entry's mode number and
+    // whose choice calls select.
+    virtual void load(std::vector<PluginEntry>& plugins, QMenu& processings, const SelectMode& select) = 0;
     // Frees the libraries in load order and clears the list; each writes its settings section.
     virtual void unload(std::vector<PluginEntry>& plugins) = 0;
 };

@@ -54,6 +54,11 @@ TFMain::TFMain(TOvSettings& ovSettings, const PerformanceCounter& counter, MainW
 }
 
 TFMain::~TFMain() {
+    // After the shutdown work the settings object may already be gone; that work let go of it.
+    if (!terminated) fLacherDialogues();
+}
+
+void TFMain::fLacherDialogues() {
     // The settings object may outlive the window: its dialogs must not open on a window gone.
     settings.showExpertDialog = nullptr;
     settings.showAProposDialog = nullptr;

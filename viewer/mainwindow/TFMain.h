@@ -181,7 +181,9 @@ public:
     void fSmDiagnosticClick(QAction* item);
 
     // ---------------------------------------------------------------- Keyboard (TFMain_keyboard.cpp)
-    // Key handler of the main window; the hook brings it the arrows with Shift and Ctrl.
+    // Key handler of the main window (virtual key codes); the hook brings it the arrows with
+    // Shift and Ctrl. F6 and F7 step through the processing modes, F8 opens the current mode's
+    // dialog.
     virtual void fFormKeyDown(int key, bool shift, bool ctrl);
     // Adjustment and window-size items of the menus.
     void smWindowSizeClick(QAction* item);
@@ -229,6 +231,9 @@ protected:
     virtual void fMontrerMessage(const QString& text);
 
 private:
+    // The settings object's dialog hooks of this window, removed (TFMain.cpp).
+    void fLacherDialogues();
+
     // Menus (TFMain_menus.cpp): every item of the tree to its handler.
     void fConnecterMenus();
     // The settings object's dialog hooks, owned by this window.
@@ -253,6 +258,10 @@ private:
     bool fMontrerPage(const TBitmap24& page, bool loaded);
     // A picture of the file system in the source and display bitmaps, with its caption.
     bool fMontrerImageFixe(const TBitmap24& picture, const QString& caption);
+
+    // Keyboard (TFMain_keyboard.cpp).
+    void fChoisirTraitementClavier(std::int32_t scenario);  // F6, F7: the mode, its check mark
+    void fDialogueTraitement();                             // F8: the plug-in's or the expert dialog
 
     // Sources (TFMain_sources.cpp).
     void fChargerPlugins();

@@ -174,6 +174,7 @@ void TFMain::FormDestroy() {
 
 int TFMain::fTerminer() {
     terminated = true;
+    fLacherDialogues();
     source.statusProg = 2;
     setCursor(Qt::WaitCursor);
     Timer1->stop();

@@ -1,5 +1,5 @@
 // The main window's menu states: camera items by the capture object's capability flags, and
-// the items that need a picture.
+// the items that need a picture; and the menu commands.
 #include "viewer/mainwindow/TFMain.h"
 
 #include "enhance/ovdll.h"
@@ -9,6 +9,7 @@
 #include "viewer/app/startup_rules.h"
 #include "viewer/dialogs/TFAPropos.h"
 #include "viewer/dialogs/TFExpert.h"
+#include "viewer/mainwindow/menu_checks.h"
 #include "viewer/network/NetworkCameras.h"
 #include "viewer/network/RoomFile.h"
 #include "viewer/settings/OvSettings.h"
@@ -36,29 +37,6 @@
 #include <utility>
 
 namespace {
-
-// Check marks of a menu's direct items, by Tag. Separators are never checked.
-void decocherTout(QMenu* menu) {
-    for (QAction* item : menu->actions()) item->setChecked(false);
-}
-
-void cocherTag(QMenu* menu, int tag) {
-    for (QAction* item : menu->actions()) {
-        if (item->isSeparator() || menuItemTag(item) != tag) continue;
-        item->setCheckable(true);
-        item->setChecked(true);
-    }
-}
-
-// The caption of the last checked item, without its first "&"; empty when none is checked.
-QString libelleCoche(const QMenu* menu) {
-    QString caption;
-    for (const QAction* item : menu->actions())
-        if (item->isChecked()) caption = item->text();
-    const qsizetype mark = caption.indexOf(QLatin1Char('&'));
-    if (mark >= 0) caption.remove(mark, 1);
-    return caption;
-}
 
 QString fromBytes(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -265,10 +243,10 @@ void TFMain::fSmStabiliteImageClick(QAction*) {
 // Every entry of the Processings menu, plug-in entries included: the entry's Tag is the mode.
 void TFMain::fTraitement(QAction* item) {
     if (item == nullptr) return;
-    decocherTout(menus.mTraitement);
+    fDecocherTout(*menus.mTraitement);
     adjustments.iScenario = menuItemTag(item);
-    cocherTag(menus.mTraitement, adjustments.iScenario);
-    fDisplayMessage(libelleCoche(menus.mTraitement), 1);
+    fCocherTag(*menus.mTraitement, adjustments.iScenario);
+    fDisplayMessage(fLibelleCoche(*menus.mTraitement), 1);
     postFrame(this);
 }
 
@@ -299,8 +277,8 @@ void TFMain::fSmReinitialiserClick(QAction*) {
     fConstruireTable();
 
     adjustments.iScenario = 0;
-    decocherTout(menus.mTraitement);
-    cocherTag(menus.mTraitement, 0);
+    fDecocherTout(*menus.mTraitement);
+    fCocherTag(*menus.mTraitement, 0);
 
     fDisplayMessage(QStringLiteral("réinitialisation"), 1);
     postFrame(this);

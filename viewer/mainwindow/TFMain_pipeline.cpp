@@ -164,14 +164,16 @@ void TFMain::fTraiterImage(const std::uint8_t* sourceRows) {
             case 3: OvScContrasteLumiere(src, step, output, step, width, height, option(), level); break;
             case 4: OvScTexteImprime(src, step, output, step, width, height, option(), level); break;
             case 5: OvScTexteManuel(src, step, output, step, width, height, option(), level); break;
-            default:
-                if (adjustments.iScenario >= 6) {
-                    const auto index = static_cast<std::size_t>(adjustments.iScenario - 6);
-                    // An index outside the list counts as an entry without a processing function.
-                    if (index < plugins.size() && plugins[index].function != nullptr)
-                        plugins[index].function(src, step, output, step, width, height, -1, level);
-                }
+            default: {
+                // A plug-in mode whose library has no processing function (or no entry) shows the
+                // frame unprocessed, never the output of an earlier frame.
+                const auto index = static_cast<std::size_t>(adjustments.iScenario - 6);
+                if (adjustments.iScenario >= 6 && index < plugins.size() && plugins[index].function != nullptr)
+                    plugins[index].function(src, step, output, step, width, height, -1, level);
+                else
+                    OvCopy(src, step, output, step, width, height);
                 break;
+            }
         }
     }
     frequencemetre.tick();

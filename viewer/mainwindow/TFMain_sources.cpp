@@ -7,7 +7,7 @@
 // ---------------------------------------------------------------- Plug-ins
 
 void TFMain::fChargerPlugins() {
-    collaborators_.pluginHost->load(plugins);
+    collaborators_.pluginHost->load(plugins, *menus.mTraitement, [this](QAction* item) { fTraitement(item); });
     adjustments.lastScenario = 5 + static_cast<std::int32_t>(plugins.size());
 }
 

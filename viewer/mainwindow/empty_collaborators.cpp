@@ -23,7 +23,7 @@ public:
 
 class EmptyPluginHost final : public PluginHost {
 public:
-    void load(std::vector<PluginEntry>&) override {}
+    void load(std::vector<PluginEntry>&, QMenu&, const SelectMode&) override {}
     void unload(std::vector<PluginEntry>&) override {}
 };
 

@@ -1,5 +1,7 @@
 #include "viewer/mainwindow/main_menu.h"
 
+#include "viewer/mainwindow/menu_checks.h"
+
 #include <QAction>
 #include <QKeySequence>
 #include <QMainWindow>
@@ -9,7 +11,6 @@
 
 namespace {
 
-constexpr const char* kTagProperty = "Tag";
 constexpr const char* kOwnerProperty = "madeBy";
 
 QMenu* menu(QMainWindow& window, const char* name, const char* caption) {

@@ -79,7 +79,7 @@ class RecordingPluginHost final : public PluginHost {
 public:
     explicit RecordingPluginHost(Calls& calls, int count) : calls_(calls), count_(count) {}
     std::size_t unloaded = 0;
-    void load(std::vector<PluginEntry>& plugins) override {
+    void load(std::vector<PluginEntry>& plugins, QMenu&, const SelectMode&) override {
         calls_.list.push_back("plugins.load");
         for (int i = 0; i < count_; ++i) plugins.push_back(PluginEntry{std::string("plugin"), nullptr, &Copy});
     }

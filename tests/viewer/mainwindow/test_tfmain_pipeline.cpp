@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -220,12 +221,15 @@ TEST_F(Pipeline, PluginModes)
     EXPECT_EQ(pluginCall.height, 3);
     EXPECT_EQ(pluginCall.option, -1);
     EXPECT_EQ(w.frame.outputBuffer[3 * 2], 255 - 2);
-    // Without a processing function, or outside the list: the output keeps its content.
+    // Without a processing function, or outside the list: the frame unprocessed, not the
+    // inverted output of the frame before.
     for (std::int32_t mode : {6, 8, 200}) {
         w.adjustments.iScenario = mode;
         w.fMessageImage();
         EXPECT_EQ(pluginCall.calls, 1) << "mode " << mode;
-        EXPECT_EQ(w.frame.outputBuffer[3 * 2], 255 - 2) << "mode " << mode;
+        for (int row = 0; row < 3; ++row)
+            EXPECT_EQ(std::memcmp(w.frame.outputBuffer.get() + 16 * row, w.frame.inputBuffer.get() + 16 * row, 15), 0)
+                << "mode " << mode << " row " << row;
     }
 }
 

@@ -1,0 +1,130 @@
+// The plug-in folder and its libraries without the window: the listing and its order, the name
+// check, and what loading makes of each kind of library (accepted, refused and unloaded).
+#include "tests/viewer/pluginhost/plugin_folders.h"
+#include "viewer/pluginhost/plugin_library.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using pluginhosttest::CopyVariant;
+using pluginhosttest::IsLoaded;
+using pluginhosttest::Symbol;
+
+TEST(PluginFolder, ListsTheSharedLibrariesByNameWithoutRegardToLetterCase) {
+    TempFolder folder;
+    for (const char* name :
+         {"b.so", "Zeta.so", "alpha.so", "Alpha.so", "A.so", "notes.txt", "c.SO", "d.so.1", ".so", "plugin.so.txt"})
+        WriteBytes(folder.path + name, "x");
+    std::filesystem::create_directory(folder.path + "folder.so");
+    std::filesystem::create_symlink(folder.path + "b.so", folder.path + "link.so");
+    std::filesystem::create_symlink(folder.path + "folder.so", folder.path + "folderlink.so");
+    std::filesystem::create_symlink(folder.path + "missing", folder.path + "dangling.so");
+    ASSERT_EQ(mkfifo((folder.path + "pipe.so").c_str(), 0600), 0) << "a pipe would block the loader";
+    const std::vector<std::string> expected = {"A.so", "Alpha.so", "alpha.so", "b.so", "link.so", "Zeta.so"};
+    EXPECT_EQ(listPluginFiles(folder.path), expected);
+}
+
+TEST(PluginFolder, AMissingOrEmptyFolderListsNothing) {
+    TempFolder folder;
+    EXPECT_TRUE(listPluginFiles(folder.path).empty());
+    EXPECT_TRUE(listPluginFiles(folder.path + "plugins/").empty());
+    EXPECT_TRUE(listPluginFiles(std::string()).empty());
+}
+
+TEST(PluginName, OnlyOvelioInAnyLetterCaseIsAccepted) {
+    const struct {
+        const char* name;
+        bool accepted;
+    } cases[] = {
+        {"Ovelio", true},         {"OVELIO", true},         {"ovelio", true}, {"oVeLiO", true}, {"Ovelio ", false},
+        {" Ovelio", false},       {"Ovelio2", false},       {"Ovel", false},  {"", false},      {"Other", false},
+        {"\xC3\x96velio", false}, {"OVEL\xC4\xB0O", false},  // a dotted capital I is no letter i
+    };
+    for (const auto& c : cases) EXPECT_EQ(isOvelioName(c.name), c.accepted) << '"' << c.name << '"';
+    EXPECT_FALSE(isOvelioName(nullptr));
+}
+
+TEST(PluginName, IsNeverReadPastItsSeventhByte) {
+    // Seven bytes without a terminating zero: the check must stop at the seventh.
+    const auto text = std::make_unique<char[]>(7);
+    std::memcpy(text.get(), "Ovelio2", 7);
+    EXPECT_FALSE(isOvelioName(text.get()));
+    std::memcpy(text.get(), "Ovelio", 7);
+    EXPECT_TRUE(isOvelioName(text.get()));
+}
+
+// Each kind of library as loading sees it.
+TEST(PluginLibrary, AcceptsTheLibrariesThatAnswerTheNameAndDescribeThemselves) {
+    const struct {
+        const char* variant;
+        bool accepted;
+        bool function;
+        bool dialog;
+        const char* reason;  // part of the refusal's reason
+    } cases[] = {
+        {"accepted", true, true, true, nullptr},
+        {"lowercase", true, true, true, nullptr},
+        {"mixedcase", true, true, true, nullptr},
+        {"nofunction", true, false, true, nullptr},
+        {"nodialog", true, true, false, nullptr},
+        {"wrongname", false, false, false, "does not answer"},
+        {"trailingblank", false, false, false, "does not answer"},
+        {"longername", false, false, false, "does not answer"},
+        {"nullname", false, false, false, "does not answer"},
+        {"noappname", false, false, false, "no OvPluginAppName"},
+        {"noinfo", false, false, false, "no OvPluginInfo"},
+        {"throwing", false, false, false, "exception"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.variant);
+        TempFolder folder;
+        const std::string name = std::string(c.variant) + ".so";
+        CopyVariant(c.variant, folder.path, name);
+        PluginEntry entry;
+        entry.fileName = "before";
+        std::string reason;
+        ASSERT_EQ(loadPlugin(folder.path, name, entry, reason), c.accepted) << reason;
+        if (!c.accepted) {
+            EXPECT_NE(reason.find(folder.path + name), std::string::npos) << reason;
+            EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
+            EXPECT_EQ(entry.fileName, "before") << "a refused library leaves the entry alone";
+            EXPECT_FALSE(IsLoaded(folder.path + name)) << "a refused library is unloaded";
+            continue;
+        }
+        EXPECT_EQ(entry.fileName, name);
+        ASSERT_NE(entry.module, nullptr);
+        EXPECT_TRUE(IsLoaded(folder.path + name));
+        EXPECT_EQ(entry.function != nullptr, c.function);
+        EXPECT_EQ(entry.dialog != nullptr, c.dialog);
+        ASSERT_NE(entry.description.name, nullptr);
+        EXPECT_EQ(std::string(entry.description.parameterLabel), "niveau");
+        EXPECT_EQ(Symbol<int (*)()>(entry.module, "TestPluginInfoCalls")(), 1) << "the description is asked once";
+        ASSERT_TRUE(unloadPlugin(entry, reason)) << reason;
+        EXPECT_EQ(entry.module, nullptr);
+        EXPECT_FALSE(IsLoaded(folder.path + name));
+    }
+}
+
+TEST(PluginLibrary, AFileThatIsNoLibraryIsSkippedWithTheLoadersReason) {
+    TempFolder folder;
+    WriteBytes(folder.path + "notalibrary.so", "this is no shared library\n");
+    PluginEntry entry;
+    std::string reason;
+    EXPECT_FALSE(loadPlugin(folder.path, "notalibrary.so", entry, reason));
+    EXPECT_NE(reason.find("notalibrary.so"), std::string::npos) << reason;
+    EXPECT_EQ(entry.module, nullptr);
+    // A name that went missing since the listing.
+    EXPECT_FALSE(loadPlugin(folder.path, "gone.so", entry, reason));
+    EXPECT_NE(reason.find("gone.so"), std::string::npos) << reason;
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 #include "viewer/app/collaborators.h"
 
 #include "platform/clock/PerformanceCounter.h"
+#include "viewer/capture/LocalCapture.h"
 #include "viewer/mainwindow/TFMain.h"
 #include "viewer/windows/TFAfficheur.h"
 
@@ -9,7 +10,7 @@
 MainWindowCollaborators createCollaborators(const ProgramOptions& /*options: the command server's*/) {
     MainWindowCollaborators c;
     c.network = emptyNetworkClient();
-    c.capture = emptyCaptureDevice();
+    c.capture = std::make_unique<LocalCapture>();
     c.pluginHost = emptyPluginHost();
     c.commandServer = emptyCommandServer();
     c.statistics = emptyStatisticsWindow();

@@ -8,6 +8,7 @@
 #include "platform/qt/app_messages.h"
 #include "tests/support/test_application.h"
 #include "tests/viewer/capture/capture_fixture.h"
+#include "viewer/app/collaborators.h"
 #include "viewer/capture/LocalCapture.h"
 #include "viewer/capture/VideoFormatDialog.h"
 #include "viewer/mainwindow/TFMain.h"
@@ -23,6 +24,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -110,8 +112,8 @@ int CheckedDevice(const TFMain& w) {
 }
 
 cap::TestDeviceConfig Camera(const std::string& path, std::vector<cap::StreamCapability> caps = {}) {
-    return ovtest::testDevice(path, "camera " + path, caps.empty() ? std::vector{cap::testCapability(640, 480, {30})}
-                                                                   : std::move(caps));
+    return ovtest::testDevice(path, "camera " + path,
+                              caps.empty() ? std::vector{cap::testCapability(640, 480, {30})} : std::move(caps));
 }
 
 cap::TestDeviceConfig Unopenable(const std::string& path) {
@@ -189,10 +191,14 @@ public:
 
 // ---------------------------------------------------------------- Source selection
 
+// What the user does, one step after the other.
+enum class Step { Play, Choose1, Detect, PlugIn1, UnplugAll, Unplug0 };
+
 struct SelectionCase {
     const char* what;
     std::vector<cap::TestDeviceConfig> devices;
-    std::function<void(LocalSources&)> steps;  // run from the image mode
+    std::vector<Step> steps;  // from the image mode
+    // What follows.
     std::uint8_t modeSource;
     bool running;
     int device;   // the capture object's device index
@@ -204,92 +210,63 @@ struct SelectionCase {
     std::uint8_t statusSource;
 };
 
+void Take(LocalSources& f, Step step) {
+    switch (step) {
+        case Step::Play: f.Play(); break;
+        case Step::Choose1: f.Choose(1); break;
+        case Step::Detect: f.Detect(); break;
+        case Step::PlugIn1: f.devices.push_back(Camera("test:1")); break;
+        case Step::UnplugAll: f.devices.clear(); break;
+        case Step::Unplug0:
+            f.provider->unplug("test:0");
+            EXPECT_TRUE(WaitFor([&] { return !f.Running(); })) << "the capture ends by itself";
+            break;
+    }
+}
+
 TEST_F(LocalSources, SourceSelectionTable) {
-    const QString deactivate = QStringLiteral("Deactivate the camera");
-    const QString activate = QStringLiteral("Activate the camera");
-    const QString start = QStringLiteral("Ovelio");
+    const QString stopping = QStringLiteral("Deactivate the camera");
+    const QString starting = QStringLiteral("Activate the camera");
+    const QString play = QStringLiteral("Play");
+    const QString first = QStringLiteral("Ovelio");
+    using enum Step;
+    // clang-format off
     const SelectionCase cases[] = {
-        {"Play from image mode runs the current local device",
-         {Camera("test:0")},
-         [](LocalSources& f) { f.Play(); },
-         2, true, 0, 0, 1, kActive, activate, deactivate, 2},
-        {"Play on the running camera stops it",
-         {Camera("test:0")},
-         [](LocalSources& f) {
-             auto& s = f;
-             s.Play();
-             s.Play();
-         },
-         2, false, 0, 0, 1, kStopped, deactivate, activate, 1},
-        {"Play once more runs the same device again",
-         {Camera("test:0")},
-         [](LocalSources& f) {
-             auto& s = f;
-             s.Play();
-             s.Play();
-             s.Play();
-         },
-         2, true, 0, 0, 1, kActive, activate, deactivate, 2},
-        {"Choosing device 1 stops device 0 and runs device 1",
-         {Camera("test:0"), Camera("test:1")},
-         [](LocalSources& f) {
-             auto& s = f;
-             s.Play();
-             s.Choose(1);
-         },
-         2, true, 1, 1, 2, kActive, activate, deactivate, 2},
-        {"A device that cannot be opened gives way to device 0",
-         {Camera("test:0"), Unopenable("test:1")},
-         [](LocalSources& f) { f.Choose(1); },
-         2, true, 0, 0, 2, kActive, activate, deactivate, 2},
-        {"A device that opens but cannot start gives way to device 0",
-         {Camera("test:0"), NoFormat("test:1")},
-         [](LocalSources& f) { f.Choose(1); },
-         2, true, 0, 0, 2, kActive, activate, deactivate, 2},
-        {"When device 0 cannot start either, the previous kind returns and the marks stay",
-         {NoFormat("test:0"), NoFormat("test:1")},
-         [](LocalSources& f) { f.Choose(1); },
-         1, false, 0, 0, 2, start, deactivate, QStringLiteral("Play"), 1},
+        {"Play from image mode runs the current local device", {Camera("test:0")}, {Play},
+         2, true, 0, 0, 1, kActive, starting, stopping, 2},
+        {"Play on the running camera stops it", {Camera("test:0")}, {Play, Play},
+         2, false, 0, 0, 1, kStopped, stopping, starting, 1},
+        {"Play once more runs the same device again", {Camera("test:0")}, {Play, Play, Play},
+         2, true, 0, 0, 1, kActive, starting, stopping, 2},
+        {"Choosing device 1 stops device 0 and runs device 1", {Camera("test:0"), Camera("test:1")}, {Play, Choose1},
+         2, true, 1, 1, 2, kActive, starting, stopping, 2},
+        {"A device that cannot be opened gives way to device 0", {Camera("test:0"), Unopenable("test:1")}, {Choose1},
+         2, true, 0, 0, 2, kActive, starting, stopping, 2},
+        {"A device that opens but cannot start gives way to device 0", {Camera("test:0"), NoFormat("test:1")}, {Choose1},
+         2, true, 0, 0, 2, kActive, starting, stopping, 2},
+        {"When device 0 cannot start either, the image returns and the marks stay",
+         {NoFormat("test:0"), NoFormat("test:1")}, {Choose1},
+         1, false, 0, 0, 2, first, stopping, play, 1},
         {"A device that cannot be selected leaves the camera kind with nothing running",
-         {Unopenable("test:0"), Unopenable("test:1")},
-         [](LocalSources& f) { f.Choose(1); },
-         2, false, 0, 0, 2, start, deactivate, QStringLiteral("Play"), 1},
-        {"Detect camera stops the source, lists the devices again and plays",
-         {Camera("test:0")},
-         [](LocalSources& f) {
-             auto& s = f;
-             s.Play();
-             s.devices.push_back(Camera("test:1"));
-             s.Detect();
-         },
-         2, true, 0, 0, 2, kActive, activate, deactivate, 2},
-        {"Detect camera without devices removes the entries; Play then fails on the camera kind",
-         {Camera("test:0")},
-         [](LocalSources& f) {
-             auto& s = f;
-             s.Play();
-             s.devices.clear();
-             s.Detect();
-         },
-         2, false, -1, -1, 0, kStopped, deactivate, activate, 2},
-        {"A device that goes away while it runs leaves the source stopped",
-         {Camera("test:0")},
-         [](LocalSources& f) {
-             auto& s = f;
-             s.Play();
-             s.provider->unplug("test:0");
-             EXPECT_TRUE(WaitFor([&] { return !s.Running(); }));
-             s.Play();
-         },
-         2, false, 0, 0, 1, kStopped, deactivate, deactivate, 2},
+         {Unopenable("test:0"), Unopenable("test:1")}, {Choose1},
+         2, false, 0, 0, 2, first, stopping, play, 1},
+        {"Detect camera stops the source, lists the devices again and plays", {Camera("test:0")},
+         {Play, PlugIn1, Detect},
+         2, true, 0, 0, 2, kActive, starting, stopping, 2},
+        {"Detect camera without devices removes the entries; Play then fails on the camera kind", {Camera("test:0")},
+         {Play, UnplugAll, Detect},
+         2, false, -1, -1, 0, kStopped, stopping, starting, 2},
+        {"A device that goes away while it runs leaves the source stopped", {Camera("test:0")}, {Play, Unplug0, Play},
+         2, false, 0, 0, 1, kStopped, stopping, stopping, 2},
     };
+    // clang-format on
     for (const SelectionCase& c : cases) {
         SCOPED_TRACE(c.what);
         devices = c.devices;
         TFMain& w = Make();
         ASSERT_EQ(w.source.statusProg, 0);
         w.source.modeSource = 1;  // a still image is shown
-        c.steps(*this);
+        for (Step step : c.steps) Take(*this, step);
         EXPECT_EQ(w.source.modeSource, c.modeSource);
         EXPECT_EQ(Running(), c.running);
         EXPECT_EQ(w.fEtatSource(2), c.running ? 2 : 1);
@@ -346,6 +323,32 @@ TEST_F(LocalSources, ManyDevicesNeverTouchTheNetworkEntries) {
     EXPECT_EQ(CheckedDevice(w), 20);
     EXPECT_FALSE(w.menus.smSourceDurozi[0]->isChecked());
     EXPECT_EQ(DeviceEntry(w, 20)->text(), QStringLiteral("20. camera test:20"));
+}
+
+TEST_F(LocalSources, TheProgramsCaptureListsTheTestCameraWhenAskedForAndPlaysIt) {
+    // The capture the program makes, on the machine's devices and the generated test camera.
+    ASSERT_EQ(setenv(cap::kTestCameraVariable, "1", 1), 0);
+    MainWindowCollaborators parts = createCollaborators(ProgramOptions{});
+    parts.network = std::make_unique<FakeNetwork>();
+    auto* local = dynamic_cast<LocalCapture*>(parts.capture.get());
+    ASSERT_NE(local, nullptr);
+    capture = local;
+    window = std::make_unique<SourcesWindow>(settings, systemCounter(), std::move(parts));
+    window->powerSupplyRoot = "/nonexistent";
+    Drain();
+    unsetenv(cap::kTestCameraVariable);
+    const std::vector<QAction*> entries = DeviceEntries(*window);
+    ASSERT_FALSE(entries.empty());
+    QAction* test = entries.back();  // listed after the real ones
+    EXPECT_TRUE(test->text().endsWith(QStringLiteral(". Ovelio test camera"))) << test->text().toStdString();
+    test->trigger();
+    ASSERT_TRUE(capture->isRunning());
+    EXPECT_EQ(window->source.modeSource, 2);
+    EXPECT_TRUE(test->isChecked());
+    EXPECT_TRUE(WaitFor([&] {
+        const std::uint8_t* p = window->frame.displayBitmap.bits() + 2;
+        return window->frame.frameWidth == 640 && *p == cap::kTestMarker;
+    }));
 }
 
 // ---------------------------------------------------------------- Diagnosis

@@ -1,6 +1,7 @@
 #include "viewer/app/collaborators.h"
 
 #include "platform/clock/PerformanceCounter.h"
+#include "viewer/capture/LocalCapture.h"
 #include "viewer/mainwindow/TFMain.h"
 #include "viewer/pluginhost/SharedLibraryPluginHost.h"
 #include "viewer/windows/TFAfficheur.h"
@@ -10,7 +11,7 @@
 MainWindowCollaborators createCollaborators(const ProgramOptions& /*options: the command server's*/) {
     MainWindowCollaborators c;
     c.network = emptyNetworkClient();
-    c.capture = emptyCaptureDevice();
+    c.capture = std::make_unique<LocalCapture>();
     c.pluginHost = std::make_unique<SharedLibraryPluginHost>(SharedLibraryPluginHost::programPluginFolder());
     c.commandServer = emptyCommandServer();
     c.statistics = emptyStatisticsWindow();

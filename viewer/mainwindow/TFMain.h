@@ -171,8 +171,16 @@ public:
     // The names of the pictures of `folder`, sorted for browsing.
     void fListeFichiers(const std::string& folder, std::vector<std::string>& list);
 
-    // ---------------------------------------------------------------- Source commands (TFMain_sources.cpp)
+    // ---------------------------------------------------------------- Source selection (TFMain_sources.cpp,
+    // TFMain_capture.cpp) Kinds: 0 undefined, 1 image, 2 local camera, 3 network camera.
+    // 2 running, 1 stopped, 0 for a kind that cannot run.
+    std::int32_t fEtatSource(int kind);
+    // request 2 runs the source, 1 or 0 stops it; true when done.
+    bool fMarcheArretSource(int kind, int request);
+    // index: the device index (kind 2) or the network camera 0 to 3 (kind 3); true when it runs.
+    bool fChoisirSource(int kind, int index);
     void fSmCameraClick(QAction* item);
+    void fSourceMenuItemsClick(QAction* item);  // a local device entry of the "Camera" menu
     void fSmSourceDuroziClick(QAction* item);
     void fSmReglagesCameraClick(QAction* item);
     void fSmFormatVideoClick(QAction* item);
@@ -229,6 +237,9 @@ protected:
     virtual QString fChoisirProgramme();
     // The plain message box of the system information.
     virtual void fMontrerMessage(const QString& text);
+    // Message box of source selection (the diagnosis, a media framework that cannot be used);
+    // tests replace it.
+    virtual void fAfficherMessage(const QString& text);
 
 private:
     // The settings object's dialog hooks of this window, removed (TFMain.cpp).
@@ -267,11 +278,21 @@ private:
     void fChargerPlugins();
     void fDechargerPlugins();
     void fListerSallesReseau();
-    void fListerCameras();
     void fChoisirCameraReseauSauvee();
     void fDemarrerServeurCommandes();
     void fDemarrerCameraReseau();
     void fArreterSourceReseau();
+    // Network camera: the network client's rows of source selection.
+    std::int32_t fEtatReseau();
+    bool fMarcheArretReseau(int request);
+    bool fChoisirReseau(int index);
+
+    // Local camera (TFMain_capture.cpp).
+    void fListerCameras();  // a new capture object and the device entries of the "Camera" menu
+    std::int32_t fEtatCamera();
+    bool fMarcheArretCamera(int request);
+    bool fChoisirCamera(int index);
+    void fCocherPeripherique(int index);  // the device entry of that index alone is checked
     bool fFlagsCapture(int& flags) const;
     void fArreterCapture();
     void fLibererCapture();

@@ -236,6 +236,8 @@ void TFMain::fTailleCaptureChangee() {
         width = frame.cameraBuffer.width();
         height = frame.cameraBuffer.height();
     }
+    // A capture that could not read its size (a failed start) announces none: the frame keeps its own.
+    if (width <= 0 || height <= 0) return;
     fChangerTaille(width, height);
     // The next camera frame seeds the temporal filter again.
     if (adjustments.filtreTemporel > 0) adjustments.filtreTemporel = 1;

@@ -1,6 +1,9 @@
 // The main window's sources and the collaborators behind them: network client, capture object,
-// plug-in host and remote-command server.
+// plug-in host and remote-command server; the choice of the current source. The local camera's
+// side is in TFMain_capture.cpp.
 #include "viewer/mainwindow/TFMain.h"
+
+#include <QAction>
 
 #include <cstdint>
 
@@ -25,29 +28,60 @@ void TFMain::fListerSallesReseau() { fListerSalles(); }
 void TFMain::fChoisirCameraReseauSauvee() {}
 void TFMain::fArreterSourceReseau() {}
 
-// ---------------------------------------------------------------- Local capture
+// ---------------------------------------------------------------- Source selection
 
-// The source selection creates the capture object and lists its devices; not in the program yet.
-void TFMain::fListerCameras() {}
+std::int32_t TFMain::fEtatSource(int kind) {
+    switch (kind) {
+        case 2: return fEtatCamera();
+        case 3: return fEtatReseau();
+        default: return 0;  // undefined and image sources do not run
+    }
+}
 
-bool TFMain::fFlagsCapture(int& flags) const { return collaborators_.capture->capabilityFlags(flags); }
+bool TFMain::fMarcheArretSource(int kind, int request) {
+    switch (kind) {
+        case 2: return fMarcheArretCamera(request);
+        case 3: return fMarcheArretReseau(request);
+        default: return false;
+    }
+}
 
-void TFMain::fArreterCapture() { collaborators_.capture->stop(); }
+bool TFMain::fChoisirSource(int kind, int index) {
+    switch (kind) {
+        case 2: return fChoisirCamera(index);
+        case 3: return fChoisirReseau(index);
+        default: fActiverMenus(); return false;
+    }
+}
 
-void TFMain::fLibererCapture() { collaborators_.capture->release(); }
+// "Play": from an image (or nothing) the network camera 1, else the current local device, is
+// selected and asked to run; a camera source toggles.
+void TFMain::fSmCameraClick(QAction*) {
+    switch (source.modeSource) {
+        case 0:
+        case 1:
+            if (source.networkAvailable)
+                fChoisirSource(3, 0);
+            else if (source.cameraAvailable)
+                fChoisirSource(2, collaborators_.capture->deviceIndex());
+            source.statusSource = 2;
+            fMarcheArretSource(source.modeSource, 2);
+            break;
+        case 2:
+        case 3:
+            source.statusSource = fEtatSource(source.modeSource) == 2 ? 1 : 2;
+            fMarcheArretSource(source.modeSource, source.statusSource);
+            break;
+        default: break;
+    }
+}
 
-// The held "driver" (the capture device index) comes with the source selection.
-void TFMain::fMemoriserPeripherique() {}
+// The network rows of source selection come with the network client's playing flag.
+std::int32_t TFMain::fEtatReseau() { return 1; }
+bool TFMain::fMarcheArretReseau(int) { return false; }
+bool TFMain::fChoisirReseau(int) { return false; }
+void TFMain::fSmSourceDuroziClick(QAction*) {}
 
 // ---------------------------------------------------------------- Remote commands
 
 void TFMain::fDemarrerServeurCommandes() { collaborators_.commandServer->start(); }
-
-// Source commands; their work comes with source selection.
-void TFMain::fSmCameraClick(QAction*) {}
-void TFMain::fSmSourceDuroziClick(QAction*) {}
-void TFMain::fSmReglagesCameraClick(QAction*) {}
-void TFMain::fSmFormatVideoClick(QAction*) {}
-void TFMain::smCrossBarClick(QAction*) {}
-void TFMain::fReInitSources(QAction*) {}
-void TFMain::fSmDiagnosticClick(QAction*) {}

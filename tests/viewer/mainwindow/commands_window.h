@@ -6,6 +6,7 @@
 #include "include/ov/app_messages.h"
 #include "platform/clock/PerformanceCounter.h"
 #include "tests/support/file_fixtures.h"
+#include "tests/support/idle_capture.h"
 #include "tests/support/test_application.h"
 #include "viewer/mainwindow/TFMain.h"
 #include "viewer/network/NetworkCameras.h"
@@ -46,17 +47,14 @@ private:
     bool available_;
 };
 
-class FakeCapture final : public CaptureDevice {
+class FakeCapture final : public ovtest::IdleCapture {
 public:
     explicit FakeCapture(std::string name) : name_(std::move(name)) {}
-    bool capabilityFlags(int&) const override { return false; }
-    int deviceIndex() const override { return name_.empty() ? -1 : 0; }
+    std::int32_t deviceIndex() const override { return name_.empty() ? -1 : 0; }
     bool deviceName(std::string& name) const override {
         name = name_;
         return !name_.empty();
     }
-    void stop() override {}
-    void release() override {}
 
 private:
     std::string name_;

@@ -62,9 +62,23 @@ public:
         out = flags;
         return true;
     }
-    int deviceIndex() const override { return -1; }
-    void stop() override { calls_.list.push_back("capture.stop"); }
+    std::int32_t deviceIndex() const override { return -1; }
+    std::int32_t stop() override {
+        calls_.list.push_back("capture.stop");
+        return 0;
+    }
     void release() override { calls_.list.push_back("capture.release"); }
+    // No device is listed.
+    void create(CameraBuffer&, const OvExpertBlock&, std::int32_t, QObject*) override {}
+    std::int32_t checkDirectShow() override { return 0; }
+    void listDevices(QStringList& names) override { names.clear(); }
+    std::int32_t countDevices() override { return 0; }
+    bool selectDevice(std::int32_t) override { return false; }
+    std::int32_t startCapture() override { return 1; }
+    std::int32_t run() override { return 1; }
+    bool isRunning() override { return false; }
+    bool deviceBound() const override { return false; }
+    void showDialog(int) override {}
 
 private:
     Calls& calls_;

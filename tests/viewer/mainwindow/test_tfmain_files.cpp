@@ -2,6 +2,7 @@
 // opening pictures and documents, paging, browsing and deleting. The dialogs answer from the
 // test; the image converter is ImageMagick's, or a stand-in named by OV_CONVERTER.
 #include "tests/support/file_fixtures.h"
+#include "tests/support/idle_capture.h"
 #include "tests/support/test_application.h"
 #include "tests/viewer/measure/fake_counter.h"
 
@@ -97,13 +98,13 @@ private:
     std::shared_ptr<Stops> stops_;
 };
 
-class WatchedCapture final : public CaptureDevice {
+class WatchedCapture final : public ovtest::IdleCapture {
 public:
     explicit WatchedCapture(std::shared_ptr<Stops> stops) : stops_(std::move(stops)) {}
-    bool capabilityFlags(int&) const override { return false; }
-    int deviceIndex() const override { return -1; }
-    void stop() override { ++stops_->capture; }
-    void release() override {}
+    std::int32_t stop() override {
+        ++stops_->capture;
+        return 0;
+    }
 
 private:
     std::shared_ptr<Stops> stops_;

@@ -24,7 +24,9 @@
 
 class PerformanceCounter;
 class QAction;
+class QKeyEvent;
 class QLabel;
+class QMenu;
 class QStatusBar;
 class QTimer;
 class TOvSettings;
@@ -149,15 +151,47 @@ public:
     void fSmDiagnosticClick(QAction* item);
 
     // ---------------------------------------------------------------- Keyboard (TFMain_keyboard.cpp)
-    // Key handler of the main window; the hook brings it the arrows with Shift and Ctrl.
-    virtual void fFormKeyDown(int key, bool shift, bool ctrl);
-    // Adjustment and window-size items of the menus.
+    // The modifier keys held with a key.
+    struct Modifiers {
+        bool shift = false;
+        bool alt = false;
+        bool ctrl = false;
+    };
+    // The key handler; key is a virtual key ("platform/qt/virtual_keys.h"). Four roads lead here:
+    // the window's own key presses (keyPressEvent), the hook's arrows (Shift and Ctrl only), the
+    // adjustment items of the menus (their letter, no modifier) and the remote commands' arrows
+    // (fToucheDistante).
+    virtual void fFormKeyDown(int key, Modifiers modifiers);
+    // Entry of the remote commands "left", "up" and "down", on the main thread: the arrow with no
+    // modifier. Any other key is refused (false) and does nothing.
+    bool fToucheDistante(int key);
+    // Window-size mode: F5 steps it, the refresh sets the window's bounds for it.
     void smWindowSizeClick(QAction* item);
+    void smWindowSizeRefresh();
+    // Adjustment items of the menus: the plain keys Z, L, C, R and T.
     void smZoomClick(QAction* item);
     void smLumiereClick(QAction* item);
     void smContrasteClick(QAction* item);
     void smReglageCourantClick(QAction* item);
     void smTournerClick(QAction* item);
+    // Check marks of a menu's direct items, by their Tag.
+    static void fDecocherTout(QMenu* menu);
+    static void fDecocherAvant(QMenu* menu, int value);  // Tag below value
+    static void fCocherTag(QMenu* menu, int value);
+    static void fDecocherTag(QMenu* menu, int value);
+    // Caption of the item that carries the check mark (the last of several), without its first
+    // "&"; empty when none does.
+    static QString fLibelleCoche(const QMenu* menu);
+    // Start-up check of the processing mode against the Processings menu.
+    void fVerifierTraitement();
+
+    // Called by the keys, made by other concerns (TFMain_keyboard_seams.cpp until they come):
+    // the image list's previous and next image (file commands), the page of the open PDF
+    // document (document pages), the current plug-in's dialog (plug-in host).
+    virtual void fImagePrecedenteClick();
+    virtual void fImageSuivanteClick();
+    virtual void fAfficherPage();
+    virtual void fDialoguePlugin();
 
     // ---------------------------------------------------------------- Display (TFMain_display.cpp)
     void fAfficherImage();
@@ -183,6 +217,9 @@ public:
 protected:
     // Message box of the pipeline's failures; tests replace it.
     virtual void fAfficherErreur(const QString& text);
+    // Keyboard: the window's key presses, and the system beep of the key feedback.
+    void keyPressEvent(QKeyEvent* event) override;
+    virtual void fSignalSonore();
 
 private:
     // Menus (TFMain_menus.cpp): every item of the tree to its handler.
@@ -211,6 +248,14 @@ private:
     void fArreterCapture();
     void fLibererCapture();
     void fMemoriserPeripherique();
+
+    // Keyboard (TFMain_keyboard.cpp).
+    QString fTexteNiveau() const;  // the level text: built-in "réglage  " or the plug-in's label
+    void fAjustement(int key, Modifiers modifiers, QString& text);  // the arrows on the adjustment
+    void fChangerTraitement(std::int32_t scenario);                 // F6, F7: mode and check mark
+    // Shift with a digit key of the main block, matched by the key's place: the Processings
+    // entry of that short-cut. False when no entry takes it.
+    bool fRaccourciTraitement(const QKeyEvent& event);
 
     // Display (TFMain_display.cpp).
     // Region, back buffer and screen pixels from the displayed frame; false when there is

@@ -9,4 +9,5 @@ struct PluginEntry {
     std::string fileName;
     void* module = nullptr;
     OvPluginFunctionFn function = nullptr;
+    PluginDescription description{};  // filled by the library; its texts stay the library's
 };

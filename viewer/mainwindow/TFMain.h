@@ -185,12 +185,12 @@ public:
     // Start-up check of the processing mode against the Processings menu.
     void fVerifierTraitement();
 
-    // Called by the keys, made by other concerns (TFMain_keyboard_seams.cpp until they come):
-    // the image list's previous and next image (file commands), the page of the open PDF
-    // document (document pages), the current plug-in's dialog (plug-in host).
-    virtual void fImagePrecedenteClick();
-    virtual void fImageSuivanteClick();
-    virtual void fAfficherPage();
+    // Called by the keys, made by other concerns (TFMain_keyboard_seams.cpp stands in until they
+    // come): Backspace and Space, the previous or next page of the open PDF document while it is
+    // paged, else the previous or next picture of the image list (file commands); F8 in a
+    // plug-in mode, the current plug-in's dialog (plug-in host).
+    virtual void fPagePrecedente();
+    virtual void fPageSuivante();
     virtual void fDialoguePlugin();
 
     // ---------------------------------------------------------------- Display (TFMain_display.cpp)
@@ -217,9 +217,10 @@ public:
 protected:
     // Message box of the pipeline's failures; tests replace it.
     virtual void fAfficherErreur(const QString& text);
-    // Keyboard: the window's key presses, and the system beep of the key feedback.
+    // Keyboard: the window's key presses.
     void keyPressEvent(QKeyEvent* event) override;
-    virtual void fSignalSonore();
+    // The system beep (file commands; the key feedback); tests replace it.
+    virtual void fBip();
 
 private:
     // Menus (TFMain_menus.cpp): every item of the tree to its handler.

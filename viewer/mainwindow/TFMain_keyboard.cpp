@@ -14,7 +14,6 @@
 #include "viewer/windows/TZoneImage.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -133,41 +132,18 @@ void TFMain::smContrasteClick(QAction*) { fFormKeyDown(letter('C'), Modifiers{})
 void TFMain::smReglageCourantClick(QAction*) { fFormKeyDown(letter('R'), Modifiers{}); }
 void TFMain::smTournerClick(QAction*) { fFormKeyDown(letter('T'), Modifiers{}); }
 
-void TFMain::fSignalSonore() { QApplication::beep(); }
-
 // ---------------------------------------------------------------- The key handler
 
 void TFMain::fFormKeyDown(int key, Modifiers modifiers) {
     // Stage 0: the feedback beep.
-    if (settings.expert.soundFeedback) fSignalSonore();
+    if (settings.expert.soundFeedback) fBip();
 
     // Stage 1: the key's own action.
     QString text;
     Adjustments& a = adjustments;
     switch (key) {
-        case kVkBack:
-            if (files.pdfPaging) {
-                files.pdfPage -= 1;
-                if (files.pdfPage >= 0)
-                    fAfficherPage();
-                else
-                    files.pdfPage = 0;
-            } else {
-                fImagePrecedenteClick();
-            }
-            break;
-        case kVkSpace:
-            if (files.pdfPaging) {
-                files.pdfPage += 1;
-                if (files.pdfPage < files.pdfPageCount)
-                    fAfficherPage();
-                else
-                    // A document that gave no page count keeps page 0, never a page before it.
-                    files.pdfPage = std::max(files.pdfPageCount - 1, 0);
-            } else {
-                fImageSuivanteClick();
-            }
-            break;
+        case kVkBack: fPagePrecedente(); break;
+        case kVkSpace: fPageSuivante(); break;
         case kVkReturn:
             if (menus.smCamera->isEnabled()) fSmCameraClick(menus.smCamera);
             break;

@@ -1,10 +1,12 @@
-// Operations that the keys call and other concerns make: the image list's previous and next
-// image (file commands), the page of the open PDF document (document pages) and the current
-// plug-in's dialog (plug-in host). They do nothing until those concerns fill them in their own
-// files; this file then goes.
+// Operations that the keys call and other concerns make: Backspace and Space (the document's
+// pages or the image list, file commands), the current plug-in's dialog (plug-in host) and the
+// system beep. They stand in here until those concerns fill them in their own files; this file
+// then goes.
 #include "viewer/mainwindow/TFMain.h"
 
-void TFMain::fImagePrecedenteClick() {}
-void TFMain::fImageSuivanteClick() {}
-void TFMain::fAfficherPage() {}
+#include <QApplication>
+
+void TFMain::fPagePrecedente() {}
+void TFMain::fPageSuivante() {}
 void TFMain::fDialoguePlugin() {}
+void TFMain::fBip() { QApplication::beep(); }

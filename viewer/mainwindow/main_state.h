@@ -92,6 +92,4 @@ struct FileBrowsing {
     QStringList imageList;
     std::int32_t imageIndex = -1;
     std::int32_t pdfPage = 0;
-    std::int32_t pdfPageCount = 0;  // of the open document; 0 or less when it gave none
-    bool pdfPaging = false;         // Backspace and Space turn the open document's pages
 };

@@ -88,14 +88,12 @@ class KeyMain : public TFMain {
 public:
     using TFMain::TFMain;
     int beeps = 0;
-    int previousImages = 0;
-    int nextImages = 0;
+    int previousPages = 0;
+    int nextPages = 0;
     int pluginDialogs = 0;
-    std::vector<int> pagesShown;
-    void fSignalSonore() override { ++beeps; }
-    void fImagePrecedenteClick() override { ++previousImages; }
-    void fImageSuivanteClick() override { ++nextImages; }
-    void fAfficherPage() override { pagesShown.push_back(files.pdfPage); }
+    void fBip() override { ++beeps; }
+    void fPagePrecedente() override { ++previousPages; }
+    void fPageSuivante() override { ++nextPages; }
     void fDialoguePlugin() override { ++pluginDialogs; }
 };
 
@@ -616,34 +614,19 @@ TEST_F(Keyboard, BeepOnEveryKeyWhenFeedbackIsOn) {
     EXPECT_EQ(window->beeps, 4);
 }
 
-TEST_F(Keyboard, BackspaceAndSpaceTurnPdfPagesOrStepThroughTheImages) {
-    Apply({});
+TEST_F(Keyboard, BackspaceAndSpaceTurnPagesBackAndForth) {
+    Apply({.modeParam = 3, .lumiere = 20});
+    Reset();
     window->fFormKeyDown(platform::kVkBack, kNone);
     window->fFormKeyDown(platform::kVkSpace, kNone);
     window->fFormKeyDown(platform::kVkSpace, kNone);
-    EXPECT_EQ(window->previousImages, 1);
-    EXPECT_EQ(window->nextImages, 2);
-    EXPECT_TRUE(window->pagesShown.empty());
-
-    window->files.pdfPaging = true;
-    window->files.pdfPageCount = 3;
-    window->files.pdfPage = 0;
-    window->fFormKeyDown(platform::kVkBack, kNone);  // on the first page: stays, nothing shown
-    EXPECT_EQ(window->files.pdfPage, 0);
-    for (int i = 0; i < 3; ++i) window->fFormKeyDown(platform::kVkSpace, kNone);  // the last stays
-    EXPECT_EQ(window->files.pdfPage, 2);
-    window->fFormKeyDown(platform::kVkBack, kNone);
-    EXPECT_EQ(window->pagesShown, (std::vector<int>{1, 2, 1}));
-    EXPECT_EQ(window->previousImages, 1);
-    EXPECT_EQ(window->nextImages, 2);
-
-    // A document that gave no page count shows nothing and keeps page 0.
-    window->files.pdfPageCount = 0;
-    window->files.pdfPage = 0;
-    window->fFormKeyDown(platform::kVkSpace, kNone);
-    EXPECT_EQ(window->files.pdfPage, 0);
-    EXPECT_EQ(window->pagesShown.size(), 3u);
+    Drain();
+    EXPECT_EQ(window->previousPages, 1);
+    EXPECT_EQ(window->nextPages, 2);
+    // No confirmation, nothing else changed or processed again.
     EXPECT_TRUE(label->texts.isEmpty());
+    ExpectState(Read(), {.modeParam = 3, .lumiere = 20});
+    EXPECT_EQ(counter.frames, 0);
 }
 
 TEST_F(Keyboard, FourRoadsLeadToTheKeyHandler) {

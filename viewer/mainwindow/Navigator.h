@@ -10,4 +10,7 @@ public:
 
     // frameWidth x frameHeight: the displayed frame, turned when the view is.
     virtual void follow(const ViewRegion& view, int frameWidth, int frameHeight) = 0;
+    // Hides the navigator at once (the zoom back at 1). A navigator that never shows has nothing
+    // to hide.
+    virtual void hide() {}
 };

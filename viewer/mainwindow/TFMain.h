@@ -26,7 +26,9 @@
 
 class PerformanceCounter;
 class QAction;
+class QKeyEvent;
 class QLabel;
+class QMenu;
 class QStatusBar;
 class QTimer;
 class TOvSettings;
@@ -156,8 +158,8 @@ public:
     void fImageSuivanteClick();
     // Backspace and Space: the previous or next page of the open document while the document
     // is paged, else the previous or next picture of the image list.
-    void fPagePrecedente();
-    void fPageSuivante();
+    virtual void fPagePrecedente();
+    virtual void fPageSuivante();
     // The image loader: a JPEG or bitmap file by its extension, any other file as a document
     // page. False when nothing new is shown; it reports nothing itself.
     bool fChargerFichier(const std::string& path);
@@ -189,17 +191,35 @@ public:
     void fSmDiagnosticClick(QAction* item);
 
     // ---------------------------------------------------------------- Keyboard (TFMain_keyboard.cpp)
-    // Key handler of the main window (virtual key codes); the hook brings it the arrows with
-    // Shift and Ctrl. F6 and F7 step through the processing modes, F8 opens the current mode's
-    // dialog.
-    virtual void fFormKeyDown(int key, bool shift, bool ctrl);
-    // Adjustment and window-size items of the menus.
+    // The modifier keys held with a key.
+    struct Modifiers {
+        bool shift = false;
+        bool alt = false;
+        bool ctrl = false;
+    };
+    // The key handler; key is a virtual key ("platform/qt/virtual_keys.h"). Four roads lead here:
+    // the window's own key presses (keyPressEvent), the hook's arrows (Shift and Ctrl only), the
+    // adjustment items of the menus (their letter, no modifier) and the remote commands' arrows
+    // (fToucheDistante).
+    virtual void fFormKeyDown(int key, Modifiers modifiers);
+    // Entry of the remote commands "left", "up" and "down", on the main thread: the arrow with no
+    // modifier. Any other key is refused (false) and does nothing.
+    bool fToucheDistante(int key);
+    // Window-size mode: F5 steps it, the refresh sets the window's bounds for it.
     void smWindowSizeClick(QAction* item);
+    void smWindowSizeRefresh();
+    // Adjustment items of the menus: the plain keys Z, L, C, R and T.
     void smZoomClick(QAction* item);
     void smLumiereClick(QAction* item);
     void smContrasteClick(QAction* item);
     void smReglageCourantClick(QAction* item);
     void smTournerClick(QAction* item);
+    // The check functions of the menus are in "viewer/mainwindow/menu_checks.h".
+    // Start-up check of the processing mode against the Processings menu.
+    void fVerifierTraitement();
+
+    // F8 in a plug-in mode: the current plug-in's dialog.
+    virtual void fDialoguePlugin();
 
     // ---------------------------------------------------------------- Display (TFMain_display.cpp)
     void fAfficherImage();
@@ -240,6 +260,8 @@ protected:
     // Message box of source selection (the diagnosis, a media framework that cannot be used);
     // tests replace it.
     virtual void fAfficherMessage(const QString& text);
+    // Keyboard: the window's key presses.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // The settings object's dialog hooks of this window, removed (TFMain.cpp).
@@ -270,9 +292,6 @@ private:
     // A picture of the file system in the source and display bitmaps, with its caption.
     bool fMontrerImageFixe(const TBitmap24& picture, const QString& caption);
 
-    // Keyboard (TFMain_keyboard.cpp).
-    void fChoisirTraitementClavier(std::int32_t scenario);  // F6, F7: the mode, its check mark
-    void fDialogueTraitement();                             // F8: the plug-in's or the expert dialog
 
     // Sources (TFMain_sources.cpp).
     void fChargerPlugins();
@@ -297,6 +316,14 @@ private:
     void fArreterCapture();
     void fLibererCapture();
     void fMemoriserPeripherique();
+
+    // Keyboard (TFMain_keyboard.cpp).
+    QString fTexteNiveau() const;  // the level text: built-in "réglage  " or the plug-in's label
+    void fAjustement(int key, Modifiers modifiers, QString& text);  // the arrows on the adjustment
+    void fChangerTraitement(std::int32_t scenario);                 // F6, F7: mode and check mark
+    // Shift with a digit key of the main block, matched by the key's place: the Processings
+    // entry of that short-cut. False when no entry takes it.
+    bool fRaccourciTraitement(const QKeyEvent& event);
 
     // Display (TFMain_display.cpp).
     // Region, back buffer and screen pixels from the displayed frame; false when there is

@@ -50,7 +50,7 @@ void TFMain::fRestaurerReglages() {
 void TFMain::fTerminerConstruction() {
     fRemplirListeImages();
     fChargerPlugins();
-    if (adjustments.iScenario < 0 || adjustments.iScenario > adjustments.lastScenario) adjustments.iScenario = 0;
+    fVerifierTraitement();
 
     if (settings.files.firstLaunch && !settings.files.demonstration) fPreparerDocuments();
 
@@ -95,7 +95,7 @@ void TFMain::fApplicationMessage(int message, int wParam, bool shift, bool ctrl,
         case ov::kMsgStopNetwork: fArreterSourceReseau(); break;
         case platform::kWmKeyDown:
             // Only the arrows reach the hook; other keys take the normal road.
-            fFormKeyDown(wParam, shift, ctrl);
+            fFormKeyDown(wParam, Modifiers{.shift = shift, .alt = false, .ctrl = ctrl});
             break;
         case platform::kWmPowerBroadcast:
             if (wParam == platform::kPbtPowerStatusChange)

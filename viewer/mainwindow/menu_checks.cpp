@@ -14,10 +14,26 @@ std::optional<int> tagOf(const QAction& item) {
 
 namespace {
 
+// An item given a check mark here that was not checkable of its own.
+constexpr const char* kCheckMarkOnly = "checkMarkOnly";
+
+// Any item but a separator can carry the mark, as on the platform whose menus these follow; an
+// item that shows a box only while it carries the mark loses the box again with the mark.
 void setCheck(QAction& item, bool checked) {
-    // Any item can carry the mark, as on the platform whose menus these follow.
-    if (checked) item.setCheckable(true);
-    item.setChecked(checked);
+    if (checked) {
+        if (item.isSeparator()) return;
+        if (!item.isCheckable()) {
+            item.setCheckable(true);
+            item.setProperty(kCheckMarkOnly, true);
+        }
+        item.setChecked(true);
+        return;
+    }
+    item.setChecked(false);
+    if (item.property(kCheckMarkOnly).toBool()) {
+        item.setCheckable(false);
+        item.setProperty(kCheckMarkOnly, QVariant());
+    }
 }
 
 }  // namespace

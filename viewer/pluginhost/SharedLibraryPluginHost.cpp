@@ -1,7 +1,6 @@
 #include "viewer/pluginhost/SharedLibraryPluginHost.h"
 
 #include "platform/paths/program_folder.h"
-#include "platform/qt/digit_shortcuts.h"
 #include "viewer/mainwindow/main_menu.h"
 #include "viewer/mainwindow/menu_checks.h"
 #include "viewer/pluginhost/plugin_library.h"
@@ -63,9 +62,6 @@ void SharedLibraryPluginHost::load(std::vector<PluginEntry>& plugins, QMenu& pro
         }
         plugins.push_back(std::move(entry));
     }
-    // Shift+digit short-cuts follow the key's place, whatever the layout makes of it.
-    if (QWidget* owner = processings.parentWidget(); owner != nullptr)
-        platform::ShiftDigitShortcuts::watch(*owner->window(), processings);
 }
 
 void SharedLibraryPluginHost::unload(std::vector<PluginEntry>& plugins) {

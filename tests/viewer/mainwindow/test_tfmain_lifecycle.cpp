@@ -54,9 +54,10 @@ public:
     ~Main() override {
         if (onDestroyed) onDestroyed();
     }
-    std::vector<std::tuple<int, bool, bool>> keys;
+    // Key, Shift, Ctrl, Alt.
+    std::vector<std::tuple<int, bool, bool, bool>> keys;
     std::function<void()> onDestroyed;
-    void fFormKeyDown(int key, bool shift, bool ctrl) override { keys.emplace_back(key, shift, ctrl); }
+    void fFormKeyDown(int key, Modifiers held) override { keys.emplace_back(key, held.shift, held.ctrl, held.alt); }
 };
 
 // Counts the application messages that get past the hook.
@@ -275,12 +276,13 @@ TEST_F(MainWindowTest, ArrowsFromAnyOwnWindowReachTheKeyHandlerNotFromAMenu) {
     Key(edit, Qt::Key_Left, Qt::NoModifier);
     Key(dialogEdit, Qt::Key_Up, Qt::ControlModifier);
     Key(&own, Qt::Key_Down, Qt::ShiftModifier | Qt::ControlModifier);
-    Key(&m, Qt::Key_Right, Qt::AltModifier);  // the window's own road
-    const std::vector<std::tuple<int, bool, bool>> expected = {
-        {platform::kVkRight, true, false},
-        {platform::kVkLeft, false, false},
-        {platform::kVkUp, false, true},
-        {platform::kVkDown, true, true},
+    Key(&m, Qt::Key_Right, Qt::AltModifier);  // the window's own road, with Alt
+    const std::vector<std::tuple<int, bool, bool, bool>> expected = {
+        {platform::kVkRight, true, false, false},
+        {platform::kVkLeft, false, false, false},
+        {platform::kVkUp, false, true, false},
+        {platform::kVkDown, true, true, false},
+        {platform::kVkRight, false, false, true},
     };
     EXPECT_EQ(m.keys, expected);
 

@@ -10,7 +10,8 @@ bool garderGeometrie(int width, int height, int desktopWidth, int desktopHeight,
                      bool minimised);
 
 // Region centre while dragging: the picture follows the mouse, so a drag to the right shows
-// parts further left and a drag down shows parts higher up (rows count from the bottom).
+// parts further left and a drag down shows parts higher up (rows count from the bottom). The
+// zoom goes through zoomBorne (region_of_interest.h).
 struct Centre {
     int x = 0;
     int y = 0;

@@ -83,6 +83,8 @@ void TFMain::fCalculerRoi(std::int32_t width, std::int32_t height) {
     const int ch = client.height();
     // The region takes the client area's aspect ratio: none without a client area.
     if (cw <= 0 || ch <= 0 || width <= 0 || height <= 0) return;
+    // A zoom outside 1 to 8 (or not a number) is brought back here, before any path uses it.
+    view.zoom = ovdisplay::zoomBorne(view.zoom);
     ovdisplay::Region r;
     r.centreX = view.roiCentreX;
     r.centreY = view.roiCentreY;

@@ -40,7 +40,11 @@ TFMain::TFMain(TOvSettings& ovSettings, const PerformanceCounter& counter, MainW
         StatusBar1->addWidget(statusPanels[static_cast<std::size_t>(i)]);
     }
     setStatusBar(StatusBar1);
-    StatusBar1->setEnabled(false);
+    // It takes no clicks, yet its panels keep the readable colours of an enabled widget: no
+    // disabled state, no size grip, mouse events passed through.
+    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    StatusBar1->setFocusPolicy(Qt::NoFocus);
     StatusBar1->hide();
 
     fPreparerAffichage();

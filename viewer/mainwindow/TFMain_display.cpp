@@ -24,6 +24,13 @@ namespace {
 
 constexpr int kDureeMessage = 4000;
 
+// The caption as the text reads: the toolkit takes "[*]" in a window title for the place of its
+// modified mark, and "[*][*]" for a literal "[*]".
+QString legende(const QString& texte) {
+    QString brut = QStringLiteral("Ovelio, ") + texte;
+    return brut.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+}
+
 const QString kTexteSource[4] = {
     QStringLiteral("undefined mode"),
     QStringLiteral("image mode"),
@@ -251,7 +258,7 @@ void TFMain::fDisplayMessage(const QString& text, int kind) {
             label.Afficher(texte);
             if (isVisible()) setFocus();
         } else {
-            setWindowTitle(QStringLiteral("Ovelio, ") + texte);
+            setWindowTitle(legende(texte));
         }
         // The message stays four seconds after the last one.
         Timer1->stop();
@@ -260,7 +267,7 @@ void TFMain::fDisplayMessage(const QString& text, int kind) {
     }
     // A message shown in the caption holds it for its four seconds.
     if (Timer1->isActive() && !affichage.showOnLabel) return;
-    setWindowTitle(QStringLiteral("Ovelio, ") + texte);
+    setWindowTitle(legende(texte));
 }
 
 void TFMain::fTimer1Timer() {

@@ -7,8 +7,11 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QStatusBar>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -247,6 +250,51 @@ TEST_F(MainDisplay, StatusBarPanelsOfThePainting) {
     EXPECT_TRUE(window->statusPanels[0]->text().endsWith(QStringLiteral(" µs")));
     EXPECT_EQ(window->statusPanels[2]->text(), QStringLiteral("0.00  im/s"));
     EXPECT_EQ(window->statusPanels[3]->text(), QStringLiteral("camera mode"));
+}
+
+// Counts the mouse presses that reach the objects it watches.
+class PressCounter : public QObject {
+public:
+    int presses = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::MouseButtonPress) ++presses;
+        return false;
+    }
+};
+
+TEST_F(MainDisplay, StatusBarPanelsAreDrawnInTheTextColourAndTakeNoClicks) {
+    ClientSize(640, 480);
+    window->StatusBar1->show();
+    window->statusPanels[3]->setText(QStringLiteral("MMMM network mode"));
+    Drain();
+    QLabel* panel = window->statusPanels[3];
+    ASSERT_TRUE(panel->isVisible());
+
+    // The darkest pixel of the drawn text is the text colour of an enabled widget, not the
+    // pale grey of a disabled one.
+    const QImage drawn = panel->grab().toImage();
+    int darkest = 255;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) darkest = std::min(darkest, qGray(drawn.pixel(x, y)));
+    const int text = qGray(panel->palette().color(QPalette::Active, QPalette::WindowText).rgb());
+    const int disabledText = qGray(panel->palette().color(QPalette::Disabled, QPalette::WindowText).rgb());
+    ASSERT_GT(disabledText - text, 60);  // the style tells the two apart
+    EXPECT_LE(darkest, text + 30) << "text drawn in grey " << darkest;
+    EXPECT_EQ(panel->palette().currentColorGroup(), QPalette::Active);
+
+    // Clicks on the status bar go to the window beneath, never to the bar or its panels.
+    PressCounter counter;
+    window->StatusBar1->installEventFilter(&counter);
+    for (QLabel* p : window->statusPanels) p->installEventFilter(&counter);
+    PressCounter underneath;
+    window->installEventFilter(&underneath);
+    const QPoint inPanel = panel->mapTo(window.get(), panel->rect().center());
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, inPanel);
+    const QPoint inBar = window->StatusBar1->mapTo(window.get(), QPoint(window->StatusBar1->width() - 3, 3));
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, inBar);
+    Drain();
+    EXPECT_EQ(counter.presses, 0);
+    EXPECT_EQ(underneath.presses, 2);
 }
 
 TEST_F(MainDisplay, DragMovesTheRegionAgainstTheMouseAndOnlyWithTheLeftButton) {
@@ -523,6 +571,33 @@ TEST_F(MainDisplay, StatusTextsGoToTheCaptionWhileTheLabelShows) {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Ovelio, camera  -  "));
     EXPECT_TRUE(FAfficheur->isVisible());
     EXPECT_EQ(FAfficheur->stAfficheur->text(), QStringLiteral("Colour"));
+}
+
+TEST_F(MainDisplay, MessagesAreShownAsPlainTextOnTheLabelAndInTheCaption) {
+    FAfficheur = AttachLabel();
+    ClientSize(640, 480);
+    const QString markup = QStringLiteral("<b>Bold</b> <img src=\"/etc/hosts\"> 1 < 2");
+    window->fDisplayMessage(markup, 1);
+    Drain();
+    QLabel* label = FAfficheur->stAfficheur;
+    EXPECT_EQ(label->text(), markup);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    // Laid out as plain text: the label is as wide as the whole text reads, tags included.
+    const int advance = label->fontMetrics().horizontalAdvance(markup);
+    EXPECT_GE(label->width(), advance);
+    EXPECT_LE(label->width(), advance + 4);
+
+    // The caption, as the window system shows it: "[*]" is text, not the toolkit's modified mark.
+    settings->display.showOnLabel = false;
+    for (const QString& text : {QStringLiteral("Save [*] now"), QStringLiteral("[*][*]"), QStringLiteral("<i>x</i>")}) {
+        SCOPED_TRACE(text.toStdString());
+        window->fDisplayMessage(text, 1);
+        ASSERT_NE(window->windowHandle(), nullptr);
+        EXPECT_EQ(window->windowHandle()->title(), QStringLiteral("Ovelio, ") + text);
+        window->fTimer1Timer();
+        window->fDisplayMessage(text, 0);
+        EXPECT_EQ(window->windowHandle()->title(), QStringLiteral("Ovelio, ") + text);
+    }
 }
 
 TEST_F(MainDisplay, OnlyTheFirstAmpersandIsRemoved) {

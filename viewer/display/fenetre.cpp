@@ -9,6 +9,17 @@ bool garderGeometrie(int w, int h, int dw, int dh, int modeSource, bool minimise
     return !(h >= dh - 40 && w >= dw - 40);
 }
 
+std::optional<Geometrie> geometrieAStocker(const EtatFenetre& f) {
+    if (f.minimisee || f.modeSource == 1) return std::nullopt;
+    if (f.agrandie) {
+        if (f.normale.width <= 0 || f.normale.height <= 0) return std::nullopt;
+        return f.normale;
+    }
+    if (!garderGeometrie(f.largeurCadre, f.hauteurCadre, f.largeurBureau, f.hauteurBureau, f.modeSource, false))
+        return std::nullopt;
+    return f.actuelle;
+}
+
 Centre centreGlisse(Centre a, int ax, int ay, int mx, int my, float zoomDemande) {
     const double zoom = zoomBorne(zoomDemande);
     // Mouse travel in screen pixels is travel in frame pixels divided by the zoom; truncated.

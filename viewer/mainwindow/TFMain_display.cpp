@@ -187,17 +187,28 @@ void TFMain::fFormResize() {
 void TFMain::fStockerGeometrie() {
     const QScreen* ecranSysteme = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
     const QSize bureau = ecranSysteme != nullptr ? ecranSysteme->geometry().size() : QSize(0, 0);
-    // Nearness to the desktop's size is judged on the whole window, its frame included, so that
-    // a maximised window is never stored; the size stored is the one the window is restored to.
-    const QSize fenetre = frameGeometry().size();
-    if (!ovdisplay::garderGeometrie(fenetre.width(), fenetre.height(), bureau.width(), bureau.height(),
-                                    source.modeSource, isMinimized()))
-        return;
+    ovdisplay::EtatFenetre etat;
+    etat.actuelle = {x(), y(), width(), height()};
+    // The restored geometry is the client's; its frame is placed by the frame's current offset.
+    const QRect normale = normalGeometry();
+    const QPoint cadre = geometry().topLeft() - pos();
+    if (normale.isValid())
+        etat.normale = {normale.x() - cadre.x(), normale.y() - cadre.y(), normale.width(), normale.height()};
+    // Nearness to the desktop's size is judged on the whole window, its frame included.
+    etat.largeurCadre = frameGeometry().width();
+    etat.hauteurCadre = frameGeometry().height();
+    etat.largeurBureau = bureau.width();
+    etat.hauteurBureau = bureau.height();
+    etat.agrandie = isMaximized() || isFullScreen();
+    etat.minimisee = isMinimized();
+    etat.modeSource = source.modeSource;
+    const std::optional<ovdisplay::Geometrie> stockee = ovdisplay::geometrieAStocker(etat);
+    if (!stockee) return;
     OvWindowBlock& w = settings.window;
-    w.top = y();
-    w.left = x();
-    w.height = height();
-    w.width = width();
+    w.top = stockee->top;
+    w.left = stockee->left;
+    w.height = stockee->height;
+    w.width = stockee->width;
 }
 
 void TFMain::FormCloseQuery() {

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "viewer/windows/TFAfficheur.h"
@@ -397,6 +398,88 @@ TEST(Geometrie, StoredUnlessNearTheDesktopSizeAStillImageOrMinimised) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " source " << c.modeSource);
         EXPECT_EQ(ovdisplay::garderGeometrie(c.w, c.h, 1920, 1080, c.modeSource, c.minimised), c.kept);
     }
+}
+
+TEST(Geometrie, AMaximisedOrFullScreenWindowStoresTheGeometryItIsRestoredTo) {
+    const ovdisplay::Geometrie normale{120, 80, 800, 600};
+    const ovdisplay::Geometrie actuelle{0, 0, 1216, 990};
+    struct {
+        const char* name;
+        int frameWidth, frameHeight;  // the whole window on a 1280 x 1024 desktop
+        bool agrandie, minimisee;
+        int modeSource;
+        std::optional<ovdisplay::Geometrie> normaleConnue;
+        std::optional<ovdisplay::Geometrie> stored;
+    } const cases[] = {
+        // A 64-pixel dock on the left: the maximised frame is more than 40 short in width.
+        {"maximised beside a dock", 1216, 1024, true, false, 3, normale, normale},
+        {"maximised over the whole desktop", 1280, 1024, true, false, 3, normale, normale},
+        {"full screen", 1280, 1024, true, false, 2, normale, normale},
+        {"maximised, restored geometry unknown", 1216, 1024, true, false, 3, std::nullopt, std::nullopt},
+        {"maximised with a still image", 1216, 1024, true, false, 1, normale, std::nullopt},
+        {"maximised, then minimised", 1216, 1024, true, true, 3, normale, std::nullopt},
+        // Not maximised: the 40-pixel rule on the whole window.
+        {"normal, smaller", 1216, 1024, false, false, 3, std::nullopt, actuelle},
+        {"normal, near the desktop size", 1250, 1000, false, false, 3, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ovdisplay::EtatFenetre e;
+        e.actuelle = actuelle;
+        if (c.normaleConnue) e.normale = *c.normaleConnue;
+        e.largeurCadre = c.frameWidth;
+        e.hauteurCadre = c.frameHeight;
+        e.largeurBureau = 1280;
+        e.hauteurBureau = 1024;
+        e.agrandie = c.agrandie;
+        e.minimisee = c.minimisee;
+        e.modeSource = c.modeSource;
+        const std::optional<ovdisplay::Geometrie> got = ovdisplay::geometrieAStocker(e);
+        ASSERT_EQ(got.has_value(), c.stored.has_value());
+        if (!got) continue;
+        EXPECT_EQ(got->left, c.stored->left);
+        EXPECT_EQ(got->top, c.stored->top);
+        EXPECT_EQ(got->width, c.stored->width);
+        EXPECT_EQ(got->height, c.stored->height);
+    }
+}
+
+TEST_F(MainDisplay, MaximisingStoresTheRestoredGeometryNotTheMaximisedOne) {
+    window->source.modeSource = 3;
+    OvWindowBlock& w = settings->window;
+    window->showNormal();
+    window->resize(500, 400);
+    window->move(30, 40);
+    Drain();
+    ASSERT_EQ(w.width, 500);
+    // Moved without a resize: nothing stored yet.
+    window->move(90, 80);
+    Drain();
+
+    window->showMaximized();
+    Drain();
+    ASSERT_TRUE(window->isMaximized());
+    ASSERT_NE(window->size(), QSize(500, 400));
+    EXPECT_EQ(w.width, 500);
+    EXPECT_EQ(w.height, 400);
+    EXPECT_EQ(w.left, 90);
+    EXPECT_EQ(w.top, 80);
+    EXPECT_TRUE(w.maximised);
+
+    // Closing while maximised stores the same.
+    w = OvWindowBlock{};
+    window->FormCloseQuery();
+    EXPECT_TRUE(w.maximised);
+    EXPECT_EQ(w.width, 500);
+    EXPECT_EQ(w.height, 400);
+    EXPECT_EQ(w.left, 90);
+    EXPECT_EQ(w.top, 80);
+
+    // Restored, the window is where it was.
+    window->showNormal();
+    Drain();
+    EXPECT_EQ(window->size(), QSize(500, 400));
+    EXPECT_EQ(window->pos(), QPoint(90, 80));
 }
 
 TEST_F(MainDisplay, GeometryStoredOnResizeAndCloseByTheRules) {

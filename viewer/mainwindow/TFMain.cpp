@@ -31,6 +31,8 @@ TFMain::TFMain(TOvSettings& ovSettings, const PerformanceCounter& counter, MainW
     setWindowTitle(QStringLiteral("Ovelio"));
     savedCaption = windowTitle();
     menus = buildMainMenu(*this);
+    // The captions of held adjustments follow the menu tree wherever it is built.
+    fRestaurerLibelles();
 
     StatusBar1 = new QStatusBar(this);
     const int panelWidths[4] = {200, 200, 100, 100};

@@ -106,6 +106,12 @@ public:
     // Shutdown work; returns the exit code. The settings object's owner deletes it afterwards.
     int fTerminer();
 
+    // The captions and the tick of the held adjustments ("Natural", "Colour", "Positive", image
+    // stability). Precondition: the menu tree exists; it is called once the adjustments are
+    // restored and once the tree is built, so either order ends with the right captions, and
+    // items not built yet are skipped.
+    void fRestaurerLibelles();
+
     // ---------------------------------------------------------------- Menus (TFMain_menus.cpp)
     void fMenusCamera();   // camera items by the capture object's capability flags
     void fActiverMenus();  // image and processing items enabled

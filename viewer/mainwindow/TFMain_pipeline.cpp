@@ -234,6 +234,9 @@ void TFMain::fTailleCaptureChangee() {
         width = frame.cameraBuffer.width();
         height = frame.cameraBuffer.height();
     }
+    // Precondition: the camera buffer holds the announced size. A message that comes before
+    // (or after a refused size) has nothing to take: the processing buffers stay, no error.
+    if (width <= 0 || height <= 0) return;
     fChangerTaille(width, height);
     // The next camera frame seeds the temporal filter again.
     if (adjustments.filtreTemporel > 0) adjustments.filtreTemporel = 1;

@@ -328,6 +328,35 @@ TEST_F(MainWindowTest, HeldAdjustmentsWithPreConfigOn) {
     EXPECT_EQ(m.frame.renderTable[128], static_cast<std::uint8_t>((30 + 127 - 128) * 1.5f + 128.0));
 }
 
+TEST_F(MainWindowTest, HeldCaptionsFollowTheMenuTreeWhicheverComesFirst) {
+    MakeSettings();
+    settings->expert.holdAdjustments = true;
+    settings->held.falseColours = true;
+    settings->held.colour = false;
+    settings->held.negative = true;
+    settings->held.imageStability = true;
+    Main& m = MakeWindow();
+
+    // Restored before the menu tree exists: nothing to caption yet, and no harm done.
+    const MainMenu built = m.menus;
+    m.menus = MainMenu{};
+    m.fRestaurerLibelles();
+    EXPECT_EQ(m.adjustments.faussesCouleurs, 1);
+
+    // The tree built afterwards (here a fresh one with its design captions) takes the captions.
+    m.menus = buildMainMenu(m);
+    ASSERT_NE(m.menus.smFaussesCouleurs, built.smFaussesCouleurs);
+    m.fRestaurerLibelles();
+    EXPECT_EQ(m.menus.smFaussesCouleurs->text(), QStringLiteral("Natural"));
+    EXPECT_EQ(m.menus.smCouleur->text(), QStringLiteral("Colour"));
+    EXPECT_EQ(m.menus.smInversion->text(), QStringLiteral("Positive"));
+    EXPECT_TRUE(m.menus.smStabiliteImage->isChecked());
+    // The start-up sequence keeps them.
+    Drain();
+    EXPECT_EQ(m.menus.smFaussesCouleurs->text(), QStringLiteral("Natural"));
+    EXPECT_TRUE(m.menus.smStabiliteImage->isChecked());
+}
+
 TEST_F(MainWindowTest, HeldAdjustmentsIgnoredWithPreConfigOff) {
     MakeSettings();
     settings->expert.holdAdjustments = false;

@@ -3,12 +3,14 @@
 #include "platform/mutex/named_mutex.h"
 #include "platform/qt/application.h"
 #include "platform/qt/message_box.h"
+#include "platform/qt/termination_signals.h"
 #include "viewer/app/TFSplash.h"
 #include "viewer/app/collaborators.h"
 #include "viewer/mainwindow/TFMain.h"
 #include "viewer/settings/OvSettings.h"
 
 #include <QLabel>
+#include <QSessionManager>
 #include <QStatusBar>
 #include <QThread>
 
@@ -44,6 +46,10 @@ int OvelioMain(int argc, char** argv) {
     platform::Application app(argc, argv);
     // The application title; not a display name, which the toolkit would append to captions.
     QCoreApplication::setApplicationName(QStringLiteral("Ovelio"));
+    // SIGTERM, SIGHUP and SIGINT end the message loop like Quit: the ordered shutdown below runs.
+    platform::TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &platform::TerminationSignals::received, &app,
+                     [&app](int) { app.terminate(); });
 
     std::unique_ptr<TOvSettings> settings;
     std::unique_ptr<TFMain> main;
@@ -58,9 +64,16 @@ int OvelioMain(int argc, char** argv) {
 
         settings = std::make_unique<TOvSettings>();
         main = createMainWindow(*settings, options);
+        // Closing it ends the message loop, whatever other windows are open.
+        app.setMainWindow(main.get());
+        // The desktop session about to end: the settings reach the file first, for the session
+        // may end the process; when it asks the program to quit, the loop ends as on Quit.
+        QObject::connect(
+            &app, &QGuiApplication::commitDataRequest, main.get(),
+            [window = main.get()](QSessionManager&) { window->fSauverReglages(); }, Qt::DirectConnection);
         splash.reset();
 
-        QApplication::exec();
+        app.run();
     } catch (const std::exception& error) {
         splash.reset();
         platform::ShowException(QString::fromLocal8Bit(error.what()));

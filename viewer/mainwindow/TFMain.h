@@ -105,6 +105,10 @@ public:
     void FormDestroy();
     // Shutdown work; returns the exit code. The settings object's owner deletes it afterwards.
     int fTerminer();
+    // Writes the run's settings now as a close and the shutdown would (window geometry, held
+    // adjustments, the file) while the program goes on: the desktop session asks for it before
+    // it ends, and may end the process without a shutdown.
+    void fSauverReglages();
 
     // The captions and the tick of the held adjustments ("Natural", "Colour", "Positive", image
     // stability). Precondition: the menu tree exists; it is called once the adjustments are
@@ -146,8 +150,9 @@ protected:
     virtual void fAfficherErreur(const QString& text);
 
 private:
-    // Construction (TFMain_lifecycle.cpp).
+    // Construction and shutdown (TFMain_lifecycle.cpp).
     void fRestaurerReglages();     // initial values and held adjustments
+    void fMemoriserReglages();     // the held adjustments into the settings, when they are held
     void fTerminerConstruction();  // lists, plug-ins, hook, probe, start-up message
     void fPeindre();
 

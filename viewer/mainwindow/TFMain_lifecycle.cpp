@@ -179,6 +179,29 @@ void TFMain::fAppliquerControle() {
 
 // ---------------------------------------------------------------- Shutdown
 
+void TFMain::fMemoriserReglages() {
+    if (!settings.expert.holdAdjustments) return;
+    OvHeldAdjustments& held = settings.held;
+    held.rotation = view.rotation;
+    held.windowSizeMode = view.modeWin;
+    held.brightness = adjustments.lumiere;
+    held.contrast = adjustments.contraste;
+    held.level = adjustments.param;
+    held.falseColours = adjustments.faussesCouleurs != 0;
+    held.colour = adjustments.couleur != 0;
+    held.negative = adjustments.inversion != 0;
+    held.processingMode = adjustments.iScenario;
+    fMemoriserPeripherique();
+    held.imageStability = adjustments.filtreTemporel > 0;
+}
+
+void TFMain::fSauverReglages() {
+    if (terminated) return;  // the shutdown work has written them already
+    FormCloseQuery();
+    fMemoriserReglages();
+    settings.Save();
+}
+
 void TFMain::FormDestroy() {
     if (!terminated) fTerminer();
 }
@@ -195,20 +218,7 @@ int TFMain::fTerminer() {
     if (!programFolder.isEmpty()) QDir::setCurrent(programFolder);
     fLibererBuffers();
 
-    if (settings.expert.holdAdjustments) {
-        OvHeldAdjustments& held = settings.held;
-        held.rotation = view.rotation;
-        held.windowSizeMode = view.modeWin;
-        held.brightness = adjustments.lumiere;
-        held.contrast = adjustments.contraste;
-        held.level = adjustments.param;
-        held.falseColours = adjustments.faussesCouleurs != 0;
-        held.colour = adjustments.couleur != 0;
-        held.negative = adjustments.inversion != 0;
-        held.processingMode = adjustments.iScenario;
-        fMemoriserPeripherique();
-        held.imageStability = adjustments.filtreTemporel > 0;
-    }
+    fMemoriserReglages();
     settings.Save();
 
     files.imageList.clear();

@@ -11,12 +11,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <fcntl.h>
 #include <poll.h>
-#include <sstream>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -207,6 +208,36 @@ TEST_F(ProgramRun, SecondInstanceRunsWithMinusMOrAnExistingFile) {
 
     for (unsigned long w : windows) EXPECT_TRUE(CloseWindow(display, w));
     for (pid_t p : {first, withM, withFile}) EXPECT_EQ(WaitExit(p, std::chrono::seconds(60)), 1);
+}
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST_F(ProgramRun, TerminationSignalsRunTheOrderedShutdownAndKeepTheSettings) {
+    ASSERT_TRUE(StartXvfb());
+    std::vector<std::string> runEnv = env;
+    runEnv.push_back("DISPLAY=" + display);
+    runEnv.push_back("QT_QPA_PLATFORM=xcb");
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        fs::remove(folder / "Ovelio.ini");
+        const pid_t program = Spawn({Run("OvelioDurozi")}, runEnv);
+        ASSERT_GT(program, 0);
+        // Running, its lock taken: the previous run released it.
+        ASSERT_EQ(FindWindows(display, 1).size(), 1u);
+        ASSERT_EQ(kill(program, signal), 0);
+        EXPECT_EQ(WaitExit(program, std::chrono::seconds(60)), 1);
+        // Both writes of the shutdown ran: the run's settings are kept, and the next start is
+        // no first launch.
+        const std::string ini = ReadFile(folder / "Ovelio.ini");
+        EXPECT_NE(ini.find("[Premier lancement]\r\nvaleur=0\r\n"), std::string::npos) << ini;
+        EXPECT_NE(ini.find("[Fenetre]\r\n"), std::string::npos) << ini;
+        EXPECT_NE(ini.find("[Demarrage]\r\n"), std::string::npos) << ini;
+    }
 }
 
 TEST_F(ProgramRun, HelpEndsWithZeroBeforeTheLockIsTaken) {

@@ -14,7 +14,7 @@ packages=(
   libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev libgstrtspserver-1.0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-ugly gstreamer1.0-libav gstreamer1.0-tools
   imagemagick ghostscript
-  xvfb xauth fonts-dejavu-core xdotool libx11-dev
+  xvfb xauth fonts-dejavu-core xdotool libx11-dev libxcb1-dev
   locales
 )
 

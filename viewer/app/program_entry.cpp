@@ -2,6 +2,7 @@
 
 #include "platform/mutex/named_mutex.h"
 #include "platform/qt/application.h"
+#include "platform/qt/graphical_display.h"
 #include "platform/qt/message_box.h"
 #include "platform/qt/termination_signals.h"
 #include "viewer/app/TFSplash.h"
@@ -14,7 +15,22 @@
 #include <QStatusBar>
 #include <QThread>
 
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <string>
+
+namespace {
+
+// The error exit code, as for a command line that cannot be read.
+constexpr int kExitError = -1;
+
+std::string EnvironmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+}  // namespace
 
 int TerminerProgramme(std::unique_ptr<TFMain>& main, std::unique_ptr<TOvSettings>& settings,
                       platform::NamedMutex& mutex) {
@@ -35,9 +51,23 @@ int TerminerProgramme(std::unique_ptr<TFMain>& main, std::unique_ptr<TOvSettings
 int OvelioMain(int argc, char** argv) {
     ProgramOptions options;
     try {
-        if (ReadCommandLine(JoinArguments(argc, argv), options, FileExists) == CommandLineOutcome::Help) return 0;
+        if (ReadCommandLine(JoinArguments(argc, argv), options, FileExists) == CommandLineOutcome::Help) {
+            std::fputs(kCommandLineUsage, stdout);
+            return 0;
+        }
     } catch (...) {
-        return -1;
+        return kExitError;
+    }
+
+    // Without a graphical display the toolkit would abort with advice that does not fit.
+    const platform::DisplayCheck display = platform::FindGraphicalDisplay(
+        platform::ToolkitPlatformChoice(argc, argv), EnvironmentValue("DISPLAY"), EnvironmentValue("WAYLAND_DISPLAY"));
+    if (!display.found) {
+        std::fprintf(stderr,
+                     "OvelioDurozi: no graphical display was found (%s).\n"
+                     "Start it in a desktop session, or on a virtual X display: xvfb-run -a %s\n",
+                     display.detail.c_str(), argc > 0 ? argv[0] : "OvelioDurozi");
+        return kExitError;
     }
 
     platform::NamedMutex mutex("Ovelio");

@@ -126,10 +126,12 @@ protected:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-        // With a display given, the server writes its number on fd 3 once it listens.
+        // With a display given, the server writes its number on fd 3 once it listens. No reset
+        // when its last client leaves: the next program would find it restarting.
         const std::string name = std::string(":").append(std::to_string(wanted));
-        xvfb = Spawn({"/usr/bin/Xvfb", name, "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {},
-                     &actions);
+        xvfb = Spawn(
+            {"/usr/bin/Xvfb", name, "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"},
+            {}, &actions);
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
         std::string number;

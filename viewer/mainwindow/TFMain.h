@@ -86,7 +86,8 @@ public:
     void fAppliquerRendu();
     // False when the size is refused or the buffers cannot be had (the buffers then stay absent).
     bool fChangerTaille(std::int32_t width, std::int32_t height);
-    // WM_APP+105: the camera buffer announces the capture size.
+    // WM_APP+105: the camera buffer announces the capture size. Precondition: the buffer holds
+    // a size; a message that comes before it does is ignored (buffers kept, no error shown).
     void fTailleCaptureChangee();
     void fImageParDefaut();
     bool fAllouerBuffers(std::int64_t size);

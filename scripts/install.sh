@@ -18,7 +18,7 @@ packages=(
   # x264 for the test media server (ugly), the H.264/H.265/MJPEG decoders (libav).
   gstreamer1.0-plugins-bad
   imagemagick ghostscript
-  xvfb xauth fonts-dejavu-core xdotool libx11-dev x11-xkb-utils
+  xvfb xauth fonts-dejavu-core xdotool libx11-dev libxcb1-dev x11-xkb-utils
   iproute2
   locales
 )

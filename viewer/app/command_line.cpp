@@ -21,6 +21,20 @@ std::string Trim(const std::string& text) {
 
 }  // namespace
 
+const char* const kCommandLineUsage =
+    "Usage: OvelioDurozi [-zmq | -z PORT] [-m]\n"
+    "       OvelioDurozi FILE\n"
+    "       OvelioDurozi -h\n"
+    "\n"
+    "  -zmq      answer remote commands on TCP port 5550\n"
+    "  -z PORT   answer remote commands on TCP port PORT\n"
+    "  -m        run even while another instance runs\n"
+    "  -h        print this help and end\n"
+    "  FILE      an existing file: lets this instance run beside another one; the file is\n"
+    "            not opened\n"
+    "\n"
+    "A line that begins with '-' is read as at most eight words; other words are ignored.\n";
+
 std::vector<std::string> SplitCommandWords(const std::string& line) {
     const std::string text = Trim(line);
     std::vector<std::string> words;

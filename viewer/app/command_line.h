@@ -32,6 +32,9 @@ std::vector<std::string> SplitCommandWords(const std::string& line);
 // that follow; nothing readable gives 0; a number beyond 32 bits stops at the 32-bit limit.
 std::string PortText(const std::string& word);
 
+// What "-h" prints on the standard output before the program ends.
+extern const char* const kCommandLineUsage;
+
 // The line of the running program: its arguments joined by single blanks.
 std::string JoinArguments(int argc, char** argv);
 

@@ -2,17 +2,35 @@
 
 #include "platform/mutex/named_mutex.h"
 #include "platform/qt/application.h"
+#include "platform/qt/graphical_display.h"
 #include "platform/qt/message_box.h"
+#include "platform/qt/termination_signals.h"
 #include "viewer/app/TFSplash.h"
 #include "viewer/app/collaborators.h"
 #include "viewer/mainwindow/TFMain.h"
 #include "viewer/settings/OvSettings.h"
 
 #include <QLabel>
+#include <QSessionManager>
 #include <QStatusBar>
 #include <QThread>
 
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <string>
+
+namespace {
+
+// The error exit code, as for a command line that cannot be read.
+constexpr int kExitError = -1;
+
+std::string EnvironmentValue(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+}  // namespace
 
 int TerminerProgramme(std::unique_ptr<TFMain>& main, std::unique_ptr<TOvSettings>& settings,
                       platform::NamedMutex& mutex) {
@@ -33,9 +51,23 @@ int TerminerProgramme(std::unique_ptr<TFMain>& main, std::unique_ptr<TOvSettings
 int OvelioMain(int argc, char** argv) {
     ProgramOptions options;
     try {
-        if (ReadCommandLine(JoinArguments(argc, argv), options, FileExists) == CommandLineOutcome::Help) return 0;
+        if (ReadCommandLine(JoinArguments(argc, argv), options, FileExists) == CommandLineOutcome::Help) {
+            std::fputs(kCommandLineUsage, stdout);
+            return 0;
+        }
     } catch (...) {
-        return -1;
+        return kExitError;
+    }
+
+    // Without a graphical display the toolkit would abort with advice that does not fit.
+    const platform::DisplayCheck display = platform::FindGraphicalDisplay(
+        platform::ToolkitPlatformChoice(argc, argv), EnvironmentValue("DISPLAY"), EnvironmentValue("WAYLAND_DISPLAY"));
+    if (!display.found) {
+        std::fprintf(stderr,
+                     "OvelioDurozi: no graphical display was found (%s).\n"
+                     "Start it in a desktop session, or on a virtual X display: xvfb-run -a %s\n",
+                     display.detail.c_str(), argc > 0 ? argv[0] : "OvelioDurozi");
+        return kExitError;
     }
 
     platform::NamedMutex mutex("Ovelio");
@@ -44,6 +76,10 @@ int OvelioMain(int argc, char** argv) {
     platform::Application app(argc, argv);
     // The application title; not a display name, which the toolkit would append to captions.
     QCoreApplication::setApplicationName(QStringLiteral("Ovelio"));
+    // SIGTERM, SIGHUP and SIGINT end the message loop like Quit: the ordered shutdown below runs.
+    platform::TerminationSignals terminationSignals;
+    QObject::connect(&terminationSignals, &platform::TerminationSignals::received, &app,
+                     [&app](int) { app.terminate(); });
 
     std::unique_ptr<TOvSettings> settings;
     std::unique_ptr<TFMain> main;
@@ -58,9 +94,16 @@ int OvelioMain(int argc, char** argv) {
 
         settings = std::make_unique<TOvSettings>();
         main = createMainWindow(*settings, options);
+        // Closing it ends the message loop, whatever other windows are open.
+        app.setMainWindow(main.get());
+        // The desktop session about to end: the settings reach the file first, for the session
+        // may end the process; when it asks the program to quit, the loop ends as on Quit.
+        QObject::connect(
+            &app, &QGuiApplication::commitDataRequest, main.get(),
+            [window = main.get()](QSessionManager&) { window->fSauverReglages(); }, Qt::DirectConnection);
         splash.reset();
 
-        QApplication::exec();
+        app.run();
     } catch (const std::exception& error) {
         splash.reset();
         platform::ShowException(QString::fromLocal8Bit(error.what()));

@@ -1,8 +1,17 @@
 #include "viewer/display/region_of_interest.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace ovdisplay {
 
-void calculerRegion(Region& r, float zoom, int cw, int ch, int wd, int hd) {
+float zoomBorne(float zoom) {
+    if (std::isnan(zoom)) return kZoomMin;
+    return std::clamp(zoom, kZoomMin, kZoomMax);
+}
+
+void calculerRegion(Region& r, float zoomDemande, int cw, int ch, int wd, int hd) {
+    const float zoom = zoomBorne(zoomDemande);
     // Integer products and divisions truncate toward zero; the half size along the frame's
     // limiting dimension is truncated from a real.
     if ((cw * hd) / ch < wd) {
@@ -39,7 +48,8 @@ void calculerRegion(Region& r, float zoom, int cw, int ch, int wd, int hd) {
     if (q.top < 0) q.top = 0;
 }
 
-Echelle calculerEchelle(float zoom, int cw, int ch, int wd, int hd) {
+Echelle calculerEchelle(float zoomDemande, int cw, int ch, int wd, int hd) {
+    const float zoom = zoomBorne(zoomDemande);
     Echelle e;
     e.sx = cw * static_cast<double>(zoom) / wd;
     e.sy = ch * static_cast<double>(zoom) / hd;

@@ -15,6 +15,13 @@ struct Region {
     ov::Rect roi;
 };
 
+// The zoom the display works with: 1 to 8. A zoom outside is brought to the nearer bound and
+// one that is not a number to 1, so that no zoom-derived value overflows an integer. Every
+// computation below takes its zoom through this rule.
+inline constexpr float kZoomMin = 1.0f;
+inline constexpr float kZoomMax = 8.0f;
+float zoomBorne(float zoom);
+
 // Sizes the region to the client area's aspect ratio at the given zoom, then clamps it into a
 // frameWidth x frameHeight frame, writing the clamped centre back. Client sizes must be > 0.
 void calculerRegion(Region& region, float zoom, int clientWidth, int clientHeight, int frameWidth,

@@ -34,6 +34,8 @@ TFMain::TFMain(TOvSettings& ovSettings, const PerformanceCounter& counter, MainW
     menus = buildMainMenu(*this);
     fConnecterMenus();
     fInstallerDialogues();
+    // The captions of held adjustments follow the menu tree wherever it is built.
+    fRestaurerLibelles();
 
     StatusBar1 = new QStatusBar(this);
     const int panelWidths[4] = {200, 200, 100, 100};
@@ -43,7 +45,11 @@ TFMain::TFMain(TOvSettings& ovSettings, const PerformanceCounter& counter, MainW
         StatusBar1->addWidget(statusPanels[static_cast<std::size_t>(i)]);
     }
     setStatusBar(StatusBar1);
-    StatusBar1->setEnabled(false);
+    // It takes no clicks, yet its panels keep the readable colours of an enabled widget: no
+    // disabled state, no size grip, mouse events passed through.
+    StatusBar1->setSizeGripEnabled(false);
+    StatusBar1->setAttribute(Qt::WA_TransparentForMouseEvents);
+    StatusBar1->setFocusPolicy(Qt::NoFocus);
     StatusBar1->hide();
 
     fPreparerAffichage();

@@ -91,7 +91,8 @@ public:
     void fAppliquerRendu();
     // False when the size is refused or the buffers cannot be had (the buffers then stay absent).
     bool fChangerTaille(std::int32_t width, std::int32_t height);
-    // WM_APP+105: the camera buffer announces the capture size.
+    // WM_APP+105: the camera buffer announces the capture size. Precondition: the buffer holds
+    // a size; a message that comes before it does is ignored (buffers kept, no error shown).
     void fTailleCaptureChangee();
     void fImageParDefaut();
     bool fAllouerBuffers(std::int64_t size);
@@ -110,6 +111,16 @@ public:
     void FormDestroy();
     // Shutdown work; returns the exit code. The settings object's owner deletes it afterwards.
     int fTerminer();
+    // Writes the run's settings now as a close and the shutdown would (window geometry, held
+    // adjustments, the file) while the program goes on: the desktop session asks for it before
+    // it ends, and may end the process without a shutdown.
+    void fSauverReglages();
+
+    // The captions and the tick of the held adjustments ("Natural", "Colour", "Positive", image
+    // stability). Precondition: the menu tree exists; it is called once the adjustments are
+    // restored and once the tree is built, so either order ends with the right captions, and
+    // items not built yet are skipped.
+    void fRestaurerLibelles();
 
     // ---------------------------------------------------------------- Menus (TFMain_menus.cpp)
     void fMenusCamera();   // camera items by the capture object's capability flags
@@ -274,8 +285,9 @@ private:
     // Opens a page of the program folder in the desktop's browser.
     void fOuvrirPage(const QString& subFolder, const QString& page);
 
-    // Construction (TFMain_lifecycle.cpp).
+    // Construction and shutdown (TFMain_lifecycle.cpp).
     void fRestaurerReglages();     // initial values and held adjustments
+    void fMemoriserReglages();     // the held adjustments into the settings, when they are held
     void fTerminerConstruction();  // lists, plug-ins, hook, probe, start-up message
     void fPeindre();
 

@@ -24,6 +24,13 @@ namespace {
 
 constexpr int kDureeMessage = 4000;
 
+// The caption as the text reads: the toolkit takes "[*]" in a window title for the place of its
+// modified mark, and "[*][*]" for a literal "[*]".
+QString legende(const QString& texte) {
+    QString brut = QStringLiteral("Ovelio, ") + texte;
+    return brut.replace(QStringLiteral("[*]"), QStringLiteral("[*][*]"));
+}
+
 const QString kTexteSource[4] = {
     QStringLiteral("undefined mode"),
     QStringLiteral("image mode"),
@@ -83,6 +90,8 @@ void TFMain::fCalculerRoi(std::int32_t width, std::int32_t height) {
     const int ch = client.height();
     // The region takes the client area's aspect ratio: none without a client area.
     if (cw <= 0 || ch <= 0 || width <= 0 || height <= 0) return;
+    // A zoom outside 1 to 8 (or not a number) is brought back here, before any path uses it.
+    view.zoom = ovdisplay::zoomBorne(view.zoom);
     ovdisplay::Region r;
     r.centreX = view.roiCentreX;
     r.centreY = view.roiCentreY;
@@ -178,17 +187,28 @@ void TFMain::fFormResize() {
 void TFMain::fStockerGeometrie() {
     const QScreen* ecranSysteme = screen() != nullptr ? screen() : QGuiApplication::primaryScreen();
     const QSize bureau = ecranSysteme != nullptr ? ecranSysteme->geometry().size() : QSize(0, 0);
-    // Nearness to the desktop's size is judged on the whole window, its frame included, so that
-    // a maximised window is never stored; the size stored is the one the window is restored to.
-    const QSize fenetre = frameGeometry().size();
-    if (!ovdisplay::garderGeometrie(fenetre.width(), fenetre.height(), bureau.width(), bureau.height(),
-                                    source.modeSource, isMinimized()))
-        return;
+    ovdisplay::EtatFenetre etat;
+    etat.actuelle = {x(), y(), width(), height()};
+    // The restored geometry is the client's; its frame is placed by the frame's current offset.
+    const QRect normale = normalGeometry();
+    const QPoint cadre = geometry().topLeft() - pos();
+    if (normale.isValid())
+        etat.normale = {normale.x() - cadre.x(), normale.y() - cadre.y(), normale.width(), normale.height()};
+    // Nearness to the desktop's size is judged on the whole window, its frame included.
+    etat.largeurCadre = frameGeometry().width();
+    etat.hauteurCadre = frameGeometry().height();
+    etat.largeurBureau = bureau.width();
+    etat.hauteurBureau = bureau.height();
+    etat.agrandie = isMaximized() || isFullScreen();
+    etat.minimisee = isMinimized();
+    etat.modeSource = source.modeSource;
+    const std::optional<ovdisplay::Geometrie> stockee = ovdisplay::geometrieAStocker(etat);
+    if (!stockee) return;
     OvWindowBlock& w = settings.window;
-    w.top = y();
-    w.left = x();
-    w.height = height();
-    w.width = width();
+    w.top = stockee->top;
+    w.left = stockee->left;
+    w.height = stockee->height;
+    w.width = stockee->width;
 }
 
 void TFMain::FormCloseQuery() {
@@ -249,7 +269,7 @@ void TFMain::fDisplayMessage(const QString& text, int kind) {
             label.Afficher(texte);
             if (isVisible()) setFocus();
         } else {
-            setWindowTitle(QStringLiteral("Ovelio, ") + texte);
+            setWindowTitle(legende(texte));
         }
         // The message stays four seconds after the last one.
         Timer1->stop();
@@ -258,7 +278,7 @@ void TFMain::fDisplayMessage(const QString& text, int kind) {
     }
     // A message shown in the caption holds it for its four seconds.
     if (Timer1->isActive() && !affichage.showOnLabel) return;
-    setWindowTitle(QStringLiteral("Ovelio, ") + texte);
+    setWindowTitle(legende(texte));
 }
 
 void TFMain::fTimer1Timer() {

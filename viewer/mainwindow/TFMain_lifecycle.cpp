@@ -11,6 +11,7 @@
 #include "viewer/settings/OvSettings.h"
 
 #include <QCoreApplication>
+#include <QDebug>
 #include <QDir>
 #include <QGuiApplication>
 #include <QScreen>
@@ -37,14 +38,24 @@ void TFMain::fRestaurerReglages() {
     adjustments.couleur = held.colour ? 1 : 0;
     adjustments.inversion = held.negative ? 1 : 0;
     adjustments.iScenario = held.processingMode;
+    if (held.imageStability) adjustments.filtreTemporel = 1;
+    fRestaurerLibelles();
+}
+
+void TFMain::fRestaurerLibelles() {
+    // Precondition: the menu tree exists. Called after the adjustments are restored and after
+    // the menu tree is built, whichever comes last sets the captions; an item not built yet is
+    // left to that later call.
+    if (menus.smFaussesCouleurs == nullptr || menus.smCouleur == nullptr || menus.smInversion == nullptr ||
+        menus.smStabiliteImage == nullptr)
+        qWarning("fRestaurerLibelles: menu items not built yet; their captions wait for the menu tree");
     // The captions name what each item switches to.
-    if (adjustments.faussesCouleurs == 1) menus.smFaussesCouleurs->setText(QStringLiteral("Natural"));
-    if (adjustments.couleur == 0) menus.smCouleur->setText(QStringLiteral("Colour"));
-    if (adjustments.inversion == 1) menus.smInversion->setText(QStringLiteral("Positive"));
-    if (held.imageStability) {
-        adjustments.filtreTemporel = 1;
-        menus.smStabiliteImage->setChecked(true);
-    }
+    if (adjustments.faussesCouleurs == 1 && menus.smFaussesCouleurs != nullptr)
+        menus.smFaussesCouleurs->setText(QStringLiteral("Natural"));
+    if (adjustments.couleur == 0 && menus.smCouleur != nullptr) menus.smCouleur->setText(QStringLiteral("Colour"));
+    if (adjustments.inversion == 1 && menus.smInversion != nullptr)
+        menus.smInversion->setText(QStringLiteral("Positive"));
+    if (adjustments.filtreTemporel > 0 && menus.smStabiliteImage != nullptr) menus.smStabiliteImage->setChecked(true);
 }
 
 void TFMain::fTerminerConstruction() {
@@ -131,7 +142,7 @@ void TFMain::fDemarrer() {
     QCoreApplication::processEvents();
     if (settings.window.maximised) setWindowState(windowState() | Qt::WindowMaximized);
 
-    if (adjustments.filtreTemporel > 0) menus.smStabiliteImage->setChecked(true);
+    fRestaurerLibelles();
 
     source.networkAvailable = collaborators_.network->IsAvailable() ? 1 : 0;
     if (source.networkAvailable == 1) fListerSallesReseau();
@@ -168,6 +179,29 @@ void TFMain::fAppliquerControle() {
 
 // ---------------------------------------------------------------- Shutdown
 
+void TFMain::fMemoriserReglages() {
+    if (!settings.expert.holdAdjustments) return;
+    OvHeldAdjustments& held = settings.held;
+    held.rotation = view.rotation;
+    held.windowSizeMode = view.modeWin;
+    held.brightness = adjustments.lumiere;
+    held.contrast = adjustments.contraste;
+    held.level = adjustments.param;
+    held.falseColours = adjustments.faussesCouleurs != 0;
+    held.colour = adjustments.couleur != 0;
+    held.negative = adjustments.inversion != 0;
+    held.processingMode = adjustments.iScenario;
+    fMemoriserPeripherique();
+    held.imageStability = adjustments.filtreTemporel > 0;
+}
+
+void TFMain::fSauverReglages() {
+    if (terminated) return;  // the shutdown work has written them already
+    FormCloseQuery();
+    fMemoriserReglages();
+    settings.Save();
+}
+
 void TFMain::FormDestroy() {
     if (!terminated) fTerminer();
 }
@@ -185,20 +219,7 @@ int TFMain::fTerminer() {
     if (!programFolder.isEmpty()) QDir::setCurrent(programFolder);
     fLibererBuffers();
 
-    if (settings.expert.holdAdjustments) {
-        OvHeldAdjustments& held = settings.held;
-        held.rotation = view.rotation;
-        held.windowSizeMode = view.modeWin;
-        held.brightness = adjustments.lumiere;
-        held.contrast = adjustments.contraste;
-        held.level = adjustments.param;
-        held.falseColours = adjustments.faussesCouleurs != 0;
-        held.colour = adjustments.couleur != 0;
-        held.negative = adjustments.inversion != 0;
-        held.processingMode = adjustments.iScenario;
-        fMemoriserPeripherique();
-        held.imageStability = adjustments.filtreTemporel > 0;
-    }
+    fMemoriserReglages();
     settings.Save();
 
     files.imageList.clear();

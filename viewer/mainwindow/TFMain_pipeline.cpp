@@ -236,7 +236,8 @@ void TFMain::fTailleCaptureChangee() {
         width = frame.cameraBuffer.width();
         height = frame.cameraBuffer.height();
     }
-    // A capture that could not read its size (a failed start) announces none: the frame keeps its own.
+    // Precondition: the camera buffer holds the announced size. A message that comes before
+    // (or after a refused size) has nothing to take: the processing buffers stay, no error.
     if (width <= 0 || height <= 0) return;
     fChangerTaille(width, height);
     // The next camera frame seeds the temporal filter again.

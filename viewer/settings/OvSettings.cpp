@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <iostream>
 #include <limits>
 #include <optional>
@@ -11,6 +12,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/paths/documents_folder.h"
 #include "platform/profile/private_profile.h"
 #include "viewer/settings/regional_format.h"
 
@@ -29,6 +31,13 @@ constexpr const char* kBarreEtat = "Barre d'\xE9" "tat";
 
 constexpr std::int32_t kIntMin = std::numeric_limits<std::int32_t>::min();
 constexpr std::int32_t kIntMax = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t kWindowPositionMin = -32768;
+constexpr std::int32_t kWindowPositionMax = 32767;
+constexpr std::int32_t kWindowSizeMax = 32767;
+constexpr std::int32_t kWindowMinWidth = 250;
+constexpr std::int32_t kWindowMinHeight = 200;
+// No capture device delivers a thousand frames a second.
+constexpr std::int32_t kFrequencyMax = 1000;
 
 // A text field of any width, seen through its three operations.
 struct TextRef {
@@ -198,10 +207,12 @@ std::vector<Key> KeysOf(TOvSettings& s, const std::string& defaultFolder) {
     return {
         {"Premier lancement", "valeur", BoolField{&s.files.firstLaunch, true}, Use::WrittenZero},
         {"Programme Demo", "valeur", BoolField{&s.files.demonstration, false}, Use::ReadOnly},
-        {"Fenetre", "haut", IntField{&s.window.top, 50}},
-        {"Fenetre", "gauche", IntField{&s.window.left, 50}},
-        {"Fenetre", "hauteur", IntField{&s.window.height, 534}},
-        {"Fenetre", "largeur", IntField{&s.window.width, 648}},
+        // Positions and sizes as the X protocol carries them (16 bits); no smaller than the
+        // main window's minimum size of 250 x 200.
+        {"Fenetre", "haut", IntField{&s.window.top, 50, kWindowPositionMin, kWindowPositionMax}},
+        {"Fenetre", "gauche", IntField{&s.window.left, 50, kWindowPositionMin, kWindowPositionMax}},
+        {"Fenetre", "hauteur", IntField{&s.window.height, 534, kWindowMinHeight, kWindowSizeMax}},
+        {"Fenetre", "largeur", IntField{&s.window.width, 648, kWindowMinWidth, kWindowSizeMax}},
         {"Fenetre", "plein ecran", BoolField{&s.window.maximised, false}},
         {"Demarrage", "traitement", IntField{&h.processingMode, 0}},
         {"Demarrage", "driver", IntField{&h.captureDevice, 0, 0}},
@@ -216,7 +227,8 @@ std::vector<Key> KeysOf(TOvSettings& s, const std::string& defaultFolder) {
         {"Demarrage", "inversion", BoolField{&h.negative, false}},
         {"Demarrage", "fausses couleurs", BoolField{&h.falseColours, false}},
         {"Demarrage", "pre config", BoolField{&x.holdAdjustments, true}},
-        {"Capture", "frequence", IntField{&x.frameFrequency, 20}},
+        // Frames per second; 0 leaves the device's own rate.
+        {"Capture", "frequence", IntField{&x.frameFrequency, 20, 0, kFrequencyMax}},
         {"Capture", "resolution max", BoolField{&x.maximumResolution, true}},
         {"Capture", "mode eco", BoolField{&x.ecoMode, false}},
         {"Fausses Couleurs", "Couleur Fond", ColourField{&s.falseColours.background, kOvTeal}},
@@ -254,8 +266,26 @@ std::vector<Key> KeysOf(TOvSettings& s, const std::string& defaultFolder) {
     };
 }
 
+// The folders' default: "Images/" in the program folder. When that does not fit the folder
+// fields, the user's Documents folder, then the home folder, so that the folders never end up
+// empty; the choice goes to the debug output.
 std::string DefaultFolder(const std::string& programFolder) {
-    return programFolder.empty() ? std::string() : programFolder + std::string(kImagesFolder);
+    if (programFolder.empty()) return std::string();
+    constexpr std::size_t kFits = decltype(OvFilesBlock::readFolder)::kMaxLength;
+    const std::string images = programFolder + std::string(kImagesFolder);
+    if (images.size() <= kFits) return images;
+    const char* home = std::getenv("HOME");
+    for (std::string folder : {platform::DocumentsFolder(), std::string(home != nullptr ? home : "")}) {
+        if (folder.empty() || folder.front() != '/') continue;
+        if (folder.back() != '/') folder += '/';
+        if (folder.size() > kFits) continue;
+        std::cerr << "the folder " << images << " is too long for the folder settings (" << kFits
+                  << " bytes); the folders default to " << folder << " instead" << std::endl;
+        return folder;
+    }
+    std::cerr << "the folder " << images << " is too long for the folder settings (" << kFits
+              << " bytes), and so are the Documents and home folders; the folders stay empty" << std::endl;
+    return std::string();
 }
 
 }  // namespace
@@ -281,10 +311,10 @@ TOvSettings::TOvSettings(std::string programFolder) : folder_(std::move(programF
     // A folder that does not fit its field stays empty rather than cut.
     files.programFolder.AssignWhole(folder_);
     files.textEditor.Assign("notepad.exe");
-    const std::string defaultFolder = DefaultFolder(folder_);
-    images.saveFolder.AssignWhole(defaultFolder);
-    files.readFolder.AssignWhole(defaultFolder);
-    files.writeFolder.AssignWhole(defaultFolder);
+    defaultFolder_ = DefaultFolder(folder_);
+    images.saveFolder.AssignWhole(defaultFolder_);
+    files.readFolder.AssignWhole(defaultFolder_);
+    files.writeFolder.AssignWhole(defaultFolder_);
 
     Load();
 }
@@ -303,7 +333,7 @@ void TOvSettings::Load() {
         Report(kReadError, status.detail);
     }
     const std::string separator = OvUserDecimalSeparator();
-    for (const Key& key : KeysOf(*this, DefaultFolder(folder_))) {
+    for (const Key& key : KeysOf(*this, defaultFolder_)) {
         const std::optional<std::string> raw = FindValue(text, key.section, key.key);
         std::visit(ReadInto{raw, separator}, key.field);
     }
@@ -311,7 +341,7 @@ void TOvSettings::Load() {
 
 bool TOvSettings::Save() {
     const std::string separator = OvUserDecimalSeparator();
-    const std::vector<Key> keys = KeysOf(*this, DefaultFolder(folder_));
+    const std::vector<Key> keys = KeysOf(*this, defaultFolder_);
     std::vector<std::string> refused;
     const platform::ProfileStatus status =
         platform::UpdateProfileFile(filePath_, [&](platform::ProfileText& text) {

@@ -77,4 +77,5 @@ public:
 private:
     std::string folder_;    // program folder, whole even when too long for its field
     std::string filePath_;  // empty when the program folder is unknown: no file is used
+    std::string defaultFolder_;  // default of the three folder keys, chosen once
 };

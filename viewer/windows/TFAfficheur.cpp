@@ -22,7 +22,10 @@ TFAfficheur::TFAfficheur(QWidget* client, const QWidget* statusBar)
     p.setColor(QPalette::Window, Qt::black);
     setPalette(p);
 
-    stAfficheur = new QLabel(QStringLiteral("<"), this);
+    stAfficheur = new QLabel(this);
+    // Every message is shown as it reads: a text from the network that begins with a tag is no markup.
+    stAfficheur->setTextFormat(Qt::PlainText);
+    stAfficheur->setText(QStringLiteral("<"));
     stAfficheur->setAutoFillBackground(true);
     stAfficheur->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     QFont f(QStringLiteral("Arial"));

@@ -5,18 +5,21 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <fcntl.h>
 #include <poll.h>
-#include <sstream>
+#include <random>
 #include <spawn.h>
+#include <sstream>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -29,7 +32,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs argv with the given extra environment; returns the child's pid.
+// Runs argv with the given extra environment (a bare name unsets that variable); returns the
+// child's pid.
 pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
             posix_spawn_file_actions_t* actions = nullptr) {
     std::vector<std::string> all = env;
@@ -37,9 +41,13 @@ pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>
         const std::string entry = *e;
         const std::string key = entry.substr(0, entry.find('='));
         bool overridden = false;
-        for (const std::string& mine : env) overridden = overridden || mine.rfind(key + "=", 0) == 0;
+        for (const std::string& mine : env) overridden = overridden || mine.rfind(key + "=", 0) == 0 || mine == key;
         if (!overridden) all.push_back(entry);
     }
+    // A name without "=" removes the variable.
+    all.erase(
+        std::remove_if(all.begin(), all.end(), [](const std::string& e) { return e.find('=') == std::string::npos; }),
+        all.end());
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -101,14 +109,29 @@ protected:
         fs::remove_all(root);
     }
 
-    // Starts an X server of our own; false when none could be had.
+    // Starts an X server of our own; false when none could be had. Its display number is drawn
+    // at random far above the ones other servers on the machine take first (they count up from
+    // 0 and from 99), so that a server started or stopped beside ours never meets its sockets.
     bool StartXvfb() {
+        std::mt19937 draw(std::random_device{}());
+        std::uniform_int_distribution<int> numbers(1000, 29999);
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            if (StartXvfbOn(numbers(draw))) return true;
+        }
+        return false;
+    }
+    bool StartXvfbOn(int wanted) {
         int fds[2];
         if (pipe(fds) != 0) return false;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-        xvfb = Spawn({"/usr/bin/Xvfb", "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"}, {}, &actions);
+        // With a display given, the server writes its number on fd 3 once it listens. No reset
+        // when its last client leaves: the next program would find it restarting.
+        const std::string name = std::string(":").append(std::to_string(wanted));
+        xvfb = Spawn(
+            {"/usr/bin/Xvfb", name, "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"},
+            {}, &actions);
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
         std::string number;
@@ -119,7 +142,15 @@ protected:
             number += c;
         }
         close(fds[0]);
-        if (number.empty()) return false;
+        if (number.empty()) {
+            // Taken by another server: this one ended, or is ended now.
+            if (xvfb > 0) {
+                kill(xvfb, SIGTERM);
+                WaitExit(xvfb, std::chrono::seconds(10));
+            }
+            xvfb = -1;
+            return false;
+        }
         display = ":" + number;
         return true;
     }
@@ -207,6 +238,87 @@ TEST_F(ProgramRun, SecondInstanceRunsWithMinusMOrAnExistingFile) {
 
     for (unsigned long w : windows) EXPECT_TRUE(CloseWindow(display, w));
     for (pid_t p : {first, withM, withFile}) EXPECT_EQ(WaitExit(p, std::chrono::seconds(60)), 1);
+}
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST_F(ProgramRun, TerminationSignalsRunTheOrderedShutdownAndKeepTheSettings) {
+    ASSERT_TRUE(StartXvfb());
+    std::vector<std::string> runEnv = env;
+    runEnv.push_back("DISPLAY=" + display);
+    runEnv.push_back("QT_QPA_PLATFORM=xcb");
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        fs::remove(folder / "Ovelio.ini");
+        const pid_t program = Spawn({Run("OvelioDurozi")}, runEnv);
+        ASSERT_GT(program, 0);
+        // Running, its lock taken: the previous run released it.
+        ASSERT_EQ(FindWindows(display, 1).size(), 1u);
+        ASSERT_EQ(kill(program, signal), 0);
+        EXPECT_EQ(WaitExit(program, std::chrono::seconds(60)), 1);
+        // Both writes of the shutdown ran: the run's settings are kept, and the next start is
+        // no first launch.
+        const std::string ini = ReadFile(folder / "Ovelio.ini");
+        EXPECT_NE(ini.find("[Premier lancement]\r\nvaleur=0\r\n"), std::string::npos) << ini;
+        EXPECT_NE(ini.find("[Fenetre]\r\n"), std::string::npos) << ini;
+        EXPECT_NE(ini.find("[Demarrage]\r\n"), std::string::npos) << ini;
+    }
+}
+
+// Runs the program to its end with its standard output and error in files; its exit code.
+int RunToEnd(const std::vector<std::string>& args, const std::vector<std::string>& env, const fs::path& out,
+             const fs::path& err) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const pid_t pid = Spawn(args, env, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    if (pid <= 0) return -3000;
+    return WaitExit(pid, std::chrono::seconds(30));
+}
+
+TEST_F(ProgramRun, WithoutAGraphicalDisplayItSaysSoAndEndsWithTheErrorCode) {
+    ASSERT_FALSE(fs::exists("/tmp/.X11-unix/X4711"));
+    struct {
+        const char* name;
+        std::vector<std::string> display;
+        const char* detail;
+    } const cases[] = {
+        {"no DISPLAY", {"DISPLAY"}, "DISPLAY is not set"},
+        {"a DISPLAY nobody serves", {"DISPLAY=:4711"}, "\":4711\" cannot be opened"},
+        {"the X platform asked for", {"DISPLAY", "QT_QPA_PLATFORM=xcb"}, "DISPLAY is not set"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> runEnv = env;
+        runEnv.insert(runEnv.end(), {"QT_QPA_PLATFORM", "WAYLAND_DISPLAY", "XDG_SESSION_TYPE"});
+        // A value given after a bare name sets the variable.
+        runEnv.insert(runEnv.end(), c.display.begin(), c.display.end());
+        const int code = RunToEnd({Run("OvelioDurozi")}, runEnv, root / "out.txt", root / "err.txt");
+        EXPECT_EQ(code, 255) << "-2000 - n: ended by signal n";
+        const std::string err = ReadFile(root / "err.txt");
+        EXPECT_NE(err.find("no graphical display was found"), std::string::npos) << err;
+        EXPECT_NE(err.find(c.detail), std::string::npos) << err;
+        EXPECT_NE(err.find("xvfb-run"), std::string::npos) << err;
+        EXPECT_EQ(err.find("einstall"), std::string::npos) << err;
+        EXPECT_FALSE(fs::exists(folder / "Ovelio.ini"));
+    }
+}
+
+TEST_F(ProgramRun, HelpPrintsTheUsageOnTheStandardOutputAndEnds) {
+    std::vector<std::string> runEnv = env;
+    runEnv.push_back("DISPLAY");  // "-h" needs no display
+    EXPECT_EQ(RunToEnd({Run("OvelioDurozi"), "-h"}, runEnv, root / "out.txt", root / "err.txt"), 0);
+    const std::string out = ReadFile(root / "out.txt");
+    for (const char* word : {"Usage: OvelioDurozi", "-zmq", "-z PORT", "-m ", "-h "})
+        EXPECT_NE(out.find(word), std::string::npos) << word << " missing in:\n" << out;
+    EXPECT_EQ(ReadFile(root / "err.txt"), "");
 }
 
 TEST_F(ProgramRun, HelpEndsWithZeroBeforeTheLockIsTaken) {

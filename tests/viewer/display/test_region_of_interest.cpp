@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
+#include "viewer/display/fenetre.h"
 #include "viewer/display/region_of_interest.h"
 
 using namespace ovdisplay;
@@ -86,5 +90,45 @@ TEST(Echelle, UnscaledOnlyWhenBothFactorsLieInOneToOnePointOne) {
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.cw << "x" << c.ch << " zoom " << c.zoom);
         EXPECT_EQ(calculerEchelle(c.zoom, c.cw, c.ch, 720, 576).nonMiseAEchelle, c.unscaled);
+    }
+}
+
+TEST(Zoom, OutsideOneToEightOrNotANumberEveryComputationTakesTheNearerBound) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct {
+        float zoom;
+        float bound;
+    } const cases[] = {
+        {0.0f, 1.0f}, {-0.0f, 1.0f}, {-3.0f, 1.0f},  {0.5f, 1.0f}, {nan, 1.0f},  {-nan, 1.0f},
+        {-inf, 1.0f}, {inf, 8.0f},   {100.0f, 8.0f}, {8.0f, 8.0f}, {2.5f, 2.5f}, {1.0f, 1.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "zoom " << c.zoom);
+        EXPECT_EQ(zoomBorne(c.zoom), c.bound);
+
+        // The region, the scale and the drag are those of the bound, as if it had been asked.
+        Region asked{5000, -40, 0, 0, {}};
+        Region bounded = asked;
+        calculerRegion(asked, c.zoom, 1000, 700, 720, 576);
+        calculerRegion(bounded, c.bound, 1000, 700, 720, 576);
+        EXPECT_EQ(asked.halfWidth, bounded.halfWidth);
+        EXPECT_EQ(asked.halfHeight, bounded.halfHeight);
+        EXPECT_EQ(asked.centreX, bounded.centreX);
+        EXPECT_EQ(asked.centreY, bounded.centreY);
+        EXPECT_GT(asked.halfWidth, 0);
+        EXPECT_GE(asked.roi.left, 0);
+        EXPECT_LE(asked.roi.right, 720);
+        EXPECT_GE(asked.roi.top, 0);
+        EXPECT_LE(asked.roi.bottom, 576);
+
+        const Echelle e = calculerEchelle(c.zoom, 1000, 700, 720, 576);
+        EXPECT_DOUBLE_EQ(e.s, calculerEchelle(c.bound, 1000, 700, 720, 576).s);
+        EXPECT_TRUE(std::isfinite(e.s));
+
+        const Centre moved = centreGlisse({360, 288}, 500, 300, 100, 700, c.zoom);
+        const Centre expected = centreGlisse({360, 288}, 500, 300, 100, 700, c.bound);
+        EXPECT_EQ(moved.x, expected.x);
+        EXPECT_EQ(moved.y, expected.y);
     }
 }

@@ -7,10 +7,14 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QStatusBar>
+#include <QTest>
 #include <QTimer>
+#include <QWindow>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "viewer/windows/TFAfficheur.h"
@@ -249,6 +253,51 @@ TEST_F(MainDisplay, StatusBarPanelsOfThePainting) {
     EXPECT_EQ(window->statusPanels[3]->text(), QStringLiteral("camera mode"));
 }
 
+// Counts the mouse presses that reach the objects it watches.
+class PressCounter : public QObject {
+public:
+    int presses = 0;
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() == QEvent::MouseButtonPress) ++presses;
+        return false;
+    }
+};
+
+TEST_F(MainDisplay, StatusBarPanelsAreDrawnInTheTextColourAndTakeNoClicks) {
+    ClientSize(640, 480);
+    window->StatusBar1->show();
+    window->statusPanels[3]->setText(QStringLiteral("MMMM network mode"));
+    Drain();
+    QLabel* panel = window->statusPanels[3];
+    ASSERT_TRUE(panel->isVisible());
+
+    // The darkest pixel of the drawn text is the text colour of an enabled widget, not the
+    // pale grey of a disabled one.
+    const QImage drawn = panel->grab().toImage();
+    int darkest = 255;
+    for (int y = 0; y < drawn.height(); ++y)
+        for (int x = 0; x < drawn.width(); ++x) darkest = std::min(darkest, qGray(drawn.pixel(x, y)));
+    const int text = qGray(panel->palette().color(QPalette::Active, QPalette::WindowText).rgb());
+    const int disabledText = qGray(panel->palette().color(QPalette::Disabled, QPalette::WindowText).rgb());
+    ASSERT_GT(disabledText - text, 60);  // the style tells the two apart
+    EXPECT_LE(darkest, text + 30) << "text drawn in grey " << darkest;
+    EXPECT_EQ(panel->palette().currentColorGroup(), QPalette::Active);
+
+    // Clicks on the status bar go to the window beneath, never to the bar or its panels.
+    PressCounter counter;
+    window->StatusBar1->installEventFilter(&counter);
+    for (QLabel* p : window->statusPanels) p->installEventFilter(&counter);
+    PressCounter underneath;
+    window->installEventFilter(&underneath);
+    const QPoint inPanel = panel->mapTo(window.get(), panel->rect().center());
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, inPanel);
+    const QPoint inBar = window->StatusBar1->mapTo(window.get(), QPoint(window->StatusBar1->width() - 3, 3));
+    QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, inBar);
+    Drain();
+    EXPECT_EQ(counter.presses, 0);
+    EXPECT_EQ(underneath.presses, 2);
+}
+
 TEST_F(MainDisplay, DragMovesTheRegionAgainstTheMouseAndOnlyWithTheLeftButton) {
     ClientSize(1000, 700);
     QWidget* zone = window->zoneImage;
@@ -349,6 +398,88 @@ TEST(Geometrie, StoredUnlessNearTheDesktopSizeAStillImageOrMinimised) {
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " source " << c.modeSource);
         EXPECT_EQ(ovdisplay::garderGeometrie(c.w, c.h, 1920, 1080, c.modeSource, c.minimised), c.kept);
     }
+}
+
+TEST(Geometrie, AMaximisedOrFullScreenWindowStoresTheGeometryItIsRestoredTo) {
+    const ovdisplay::Geometrie normale{120, 80, 800, 600};
+    const ovdisplay::Geometrie actuelle{0, 0, 1216, 990};
+    struct {
+        const char* name;
+        int frameWidth, frameHeight;  // the whole window on a 1280 x 1024 desktop
+        bool agrandie, minimisee;
+        int modeSource;
+        std::optional<ovdisplay::Geometrie> normaleConnue;
+        std::optional<ovdisplay::Geometrie> stored;
+    } const cases[] = {
+        // A 64-pixel dock on the left: the maximised frame is more than 40 short in width.
+        {"maximised beside a dock", 1216, 1024, true, false, 3, normale, normale},
+        {"maximised over the whole desktop", 1280, 1024, true, false, 3, normale, normale},
+        {"full screen", 1280, 1024, true, false, 2, normale, normale},
+        {"maximised, restored geometry unknown", 1216, 1024, true, false, 3, std::nullopt, std::nullopt},
+        {"maximised with a still image", 1216, 1024, true, false, 1, normale, std::nullopt},
+        {"maximised, then minimised", 1216, 1024, true, true, 3, normale, std::nullopt},
+        // Not maximised: the 40-pixel rule on the whole window.
+        {"normal, smaller", 1216, 1024, false, false, 3, std::nullopt, actuelle},
+        {"normal, near the desktop size", 1250, 1000, false, false, 3, std::nullopt, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ovdisplay::EtatFenetre e;
+        e.actuelle = actuelle;
+        if (c.normaleConnue) e.normale = *c.normaleConnue;
+        e.largeurCadre = c.frameWidth;
+        e.hauteurCadre = c.frameHeight;
+        e.largeurBureau = 1280;
+        e.hauteurBureau = 1024;
+        e.agrandie = c.agrandie;
+        e.minimisee = c.minimisee;
+        e.modeSource = c.modeSource;
+        const std::optional<ovdisplay::Geometrie> got = ovdisplay::geometrieAStocker(e);
+        ASSERT_EQ(got.has_value(), c.stored.has_value());
+        if (!got) continue;
+        EXPECT_EQ(got->left, c.stored->left);
+        EXPECT_EQ(got->top, c.stored->top);
+        EXPECT_EQ(got->width, c.stored->width);
+        EXPECT_EQ(got->height, c.stored->height);
+    }
+}
+
+TEST_F(MainDisplay, MaximisingStoresTheRestoredGeometryNotTheMaximisedOne) {
+    window->source.modeSource = 3;
+    OvWindowBlock& w = settings->window;
+    window->showNormal();
+    window->resize(500, 400);
+    window->move(30, 40);
+    Drain();
+    ASSERT_EQ(w.width, 500);
+    // Moved without a resize: nothing stored yet.
+    window->move(90, 80);
+    Drain();
+
+    window->showMaximized();
+    Drain();
+    ASSERT_TRUE(window->isMaximized());
+    ASSERT_NE(window->size(), QSize(500, 400));
+    EXPECT_EQ(w.width, 500);
+    EXPECT_EQ(w.height, 400);
+    EXPECT_EQ(w.left, 90);
+    EXPECT_EQ(w.top, 80);
+    EXPECT_TRUE(w.maximised);
+
+    // Closing while maximised stores the same.
+    w = OvWindowBlock{};
+    window->FormCloseQuery();
+    EXPECT_TRUE(w.maximised);
+    EXPECT_EQ(w.width, 500);
+    EXPECT_EQ(w.height, 400);
+    EXPECT_EQ(w.left, 90);
+    EXPECT_EQ(w.top, 80);
+
+    // Restored, the window is where it was.
+    window->showNormal();
+    Drain();
+    EXPECT_EQ(window->size(), QSize(500, 400));
+    EXPECT_EQ(window->pos(), QPoint(90, 80));
 }
 
 TEST_F(MainDisplay, GeometryStoredOnResizeAndCloseByTheRules) {
@@ -523,6 +654,33 @@ TEST_F(MainDisplay, StatusTextsGoToTheCaptionWhileTheLabelShows) {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Ovelio, camera  -  "));
     EXPECT_TRUE(FAfficheur->isVisible());
     EXPECT_EQ(FAfficheur->stAfficheur->text(), QStringLiteral("Colour"));
+}
+
+TEST_F(MainDisplay, MessagesAreShownAsPlainTextOnTheLabelAndInTheCaption) {
+    FAfficheur = AttachLabel();
+    ClientSize(640, 480);
+    const QString markup = QStringLiteral("<b>Bold</b> <img src=\"/etc/hosts\"> 1 < 2");
+    window->fDisplayMessage(markup, 1);
+    Drain();
+    QLabel* label = FAfficheur->stAfficheur;
+    EXPECT_EQ(label->text(), markup);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    // Laid out as plain text: the label is as wide as the whole text reads, tags included.
+    const int advance = label->fontMetrics().horizontalAdvance(markup);
+    EXPECT_GE(label->width(), advance);
+    EXPECT_LE(label->width(), advance + 4);
+
+    // The caption, as the window system shows it: "[*]" is text, not the toolkit's modified mark.
+    settings->display.showOnLabel = false;
+    for (const QString& text : {QStringLiteral("Save [*] now"), QStringLiteral("[*][*]"), QStringLiteral("<i>x</i>")}) {
+        SCOPED_TRACE(text.toStdString());
+        window->fDisplayMessage(text, 1);
+        ASSERT_NE(window->windowHandle(), nullptr);
+        EXPECT_EQ(window->windowHandle()->title(), QStringLiteral("Ovelio, ") + text);
+        window->fTimer1Timer();
+        window->fDisplayMessage(text, 0);
+        EXPECT_EQ(window->windowHandle()->title(), QStringLiteral("Ovelio, ") + text);
+    }
 }
 
 TEST_F(MainDisplay, OnlyTheFirstAmpersandIsRemoved) {

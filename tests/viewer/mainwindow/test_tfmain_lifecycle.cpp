@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstdlib>
@@ -330,6 +331,35 @@ TEST_F(MainWindowTest, HeldAdjustmentsWithPreConfigOn) {
     EXPECT_EQ(m.frame.renderTable[128], static_cast<std::uint8_t>((30 + 127 - 128) * 1.5f + 128.0));
 }
 
+TEST_F(MainWindowTest, HeldCaptionsFollowTheMenuTreeWhicheverComesFirst) {
+    MakeSettings();
+    settings->expert.holdAdjustments = true;
+    settings->held.falseColours = true;
+    settings->held.colour = false;
+    settings->held.negative = true;
+    settings->held.imageStability = true;
+    Main& m = MakeWindow();
+
+    // Restored before the menu tree exists: nothing to caption yet, and no harm done.
+    const MainMenu built = m.menus;
+    m.menus = MainMenu{};
+    m.fRestaurerLibelles();
+    EXPECT_EQ(m.adjustments.faussesCouleurs, 1);
+
+    // The tree built afterwards (here a fresh one with its design captions) takes the captions.
+    m.menus = buildMainMenu(m);
+    ASSERT_NE(m.menus.smFaussesCouleurs, built.smFaussesCouleurs);
+    m.fRestaurerLibelles();
+    EXPECT_EQ(m.menus.smFaussesCouleurs->text(), QStringLiteral("Natural"));
+    EXPECT_EQ(m.menus.smCouleur->text(), QStringLiteral("Colour"));
+    EXPECT_EQ(m.menus.smInversion->text(), QStringLiteral("Positive"));
+    EXPECT_TRUE(m.menus.smStabiliteImage->isChecked());
+    // The start-up sequence keeps them.
+    Drain();
+    EXPECT_EQ(m.menus.smFaussesCouleurs->text(), QStringLiteral("Natural"));
+    EXPECT_TRUE(m.menus.smStabiliteImage->isChecked());
+}
+
 TEST_F(MainWindowTest, HeldAdjustmentsIgnoredWithPreConfigOff) {
     MakeSettings();
     settings->expert.holdAdjustments = false;
@@ -516,6 +546,61 @@ TEST_F(MainWindowTest, TeardownWritesTheSettingsTwiceThenReleasesTheLockAndEndsW
     EXPECT_FALSE(mutex.Held());
     platform::NamedMutex next("Ovelio");
     EXPECT_EQ(next.Create(), platform::NamedMutex::Result::Created);
+}
+
+TEST_F(MainWindowTest, ClosingTheMainWindowWithAnotherWindowOpenEndsTheProgramWithOne) {
+    platform::NamedMutex mutex("Ovelio");
+    ASSERT_EQ(mutex.Create(), platform::NamedMutex::Result::Created);
+    MakeSettings();
+    Main& m = MakeWindow();
+    Drain();
+    ASSERT_TRUE(m.isVisible());
+    App().setMainWindow(&m);
+    QWidget statistics;  // another top-level window of the program stays open
+    statistics.show();
+    auto* options = new QDialog(&m);  // an open dialog of the main window, not modal
+    options->show();
+
+    bool guard = false;
+    QTimer::singleShot(10000, [&guard] {
+        guard = true;
+        QCoreApplication::exit(2);
+    });
+    QTimer::singleShot(0, &m, [&m] { m.close(); });
+    App().run();
+    EXPECT_FALSE(guard) << "the message loop waited for the other windows";
+    EXPECT_TRUE(statistics.isVisible());
+
+    std::unique_ptr<TFMain> main(window.release());
+    EXPECT_EQ(TerminerProgramme(main, settings, mutex), 1);
+    EXPECT_TRUE(fs::exists(program / "Ovelio.ini"));
+    App().setMainWindow(nullptr);
+}
+
+TEST_F(MainWindowTest, SavingForTheSessionsEndWritesTheRunsSettingsAndGoesOn) {
+    MakeSettings();
+    settings->expert.holdAdjustments = true;
+    settings->files.firstLaunch = false;
+    Main& m = MakeWindow();
+    Drain();
+    m.adjustments.lumiere = 25;
+    m.source.modeSource = 3;
+    m.showNormal();
+    m.resize(610, 470);
+    Drain();
+    m.fSauverReglages();
+    const std::string ini = ReadFile(program / "Ovelio.ini");
+    EXPECT_NE(ini.find("lumiere=25"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("largeur=610"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("valeur=0"), std::string::npos) << ini;
+    // The program goes on: frames are still processed.
+    EXPECT_EQ(m.source.statusProg, 0);
+    EXPECT_FALSE(m.terminated);
+    // After the shutdown work it writes nothing more.
+    EXPECT_EQ(m.fTerminer(), 1);
+    m.adjustments.lumiere = 30;
+    m.fSauverReglages();
+    EXPECT_NE(ReadFile(program / "Ovelio.ini").find("lumiere=25"), std::string::npos);
 }
 
 TEST_F(MainWindowTest, TeardownWithoutAMainWindowEndsWithZero) {

@@ -1,6 +1,8 @@
 #include "include/ov/frame.h"
 #include "tests/viewer/mainwindow/pipeline_window.h"
 
+#include "include/ov/app_messages.h"
+#include "platform/qt/app_messages.h"
 #include "viewer/pipeline/rendu.h"
 
 #include <QApplication>
@@ -376,6 +378,29 @@ TEST_F(Pipeline, CameraFrameAndTheTemporalFilterRestart)
     w.fMessageImage();
     EXPECT_EQ(w.frame.displayBitmap.row(0)[0], 30);
     EXPECT_EQ(w.adjustments.filtreTemporel, 2);
+}
+
+TEST_F(Pipeline, CaptureSizeMessageBeforeTheCameraBufferHoldsASizeKeepsTheBuffers) {
+    TFMain& w = *window;
+    ASSERT_EQ(w.frame.cameraBuffer.width(), 0);
+    ASSERT_TRUE(w.frame.inputBuffer);
+    w.adjustments.filtreTemporel = 2;
+    platform::PostAppMessage(&w, ov::kMsgCaptureSize);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window->errors.isEmpty()) << window->errors.join(QStringLiteral("; ")).toStdString();
+    EXPECT_TRUE(w.frame.inputBuffer);
+    EXPECT_TRUE(w.frame.outputBuffer);
+    EXPECT_EQ(w.frame.frameWidth, 720);
+    EXPECT_EQ(w.frame.frameHeight, 576);
+    EXPECT_EQ(w.adjustments.filtreTemporel, 2);
+
+    // Once the size is there, the same message takes it.
+    ASSERT_TRUE(w.frame.cameraBuffer.reserve(64, 32));
+    w.fTailleCaptureChangee();
+    EXPECT_EQ(w.frame.frameWidth, 64);
+    EXPECT_TRUE(w.frame.inputBuffer);
+    EXPECT_EQ(w.adjustments.filtreTemporel, 1);
 }
 
 TEST_F(Pipeline, CameraFrameOfAnUnannouncedSizeTakesTheBufferSize)

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <limits>
 #include <functional>
 #include <string>
@@ -466,6 +467,10 @@ TEST(OvSettings, ValuesOutsideTheirRangeFallBackToTheDefault) {
     auto tr4 = [](const TOvSettings& s) { return s.expert.processingOptions[3]; };
     auto tr5 = [](const TOvSettings& s) { return s.expert.processingOptions[4]; };
     auto frequency = [](const TOvSettings& s) { return s.expert.frameFrequency; };
+    auto top = [](const TOvSettings& s) { return s.window.top; };
+    auto left = [](const TOvSettings& s) { return s.window.left; };
+    auto height = [](const TOvSettings& s) { return s.window.height; };
+    auto width = [](const TOvSettings& s) { return s.window.width; };
     const RangeCase cases[] = {
         {"[Demarrage]\r\nrotation=3", rotation, 3},
         {"[Demarrage]\r\nrotation=4", rotation, 0},
@@ -497,7 +502,25 @@ TEST(OvSettings, ValuesOutsideTheirRangeFallBackToTheDefault) {
         {"[Traitements]\r\nmode Tr3=10", tr3, 0},
         {"[Traitements]\r\nmode Tr4=1", tr4, 0},
         {"[Traitements]\r\nmode Tr5=-1", tr5, 0},
-        {"[Capture]\r\nfrequence=5", frequency, 5},  // no range of its own
+        {"[Capture]\r\nfrequence=5", frequency, 5},
+        {"[Capture]\r\nfrequence=0", frequency, 0},  // the device's own rate
+        {"[Capture]\r\nfrequence=1000", frequency, 1000},
+        {"[Capture]\r\nfrequence=-1", frequency, 20},
+        {"[Capture]\r\nfrequence=1001", frequency, 20},
+        {"[Fenetre]\r\nhaut=-32768", top, -32768},
+        {"[Fenetre]\r\nhaut=-32769", top, 50},
+        {"[Fenetre]\r\nhaut=32768", top, 50},
+        {"[Fenetre]\r\ngauche=-1200", left, -1200},  // a screen left of the main one
+        {"[Fenetre]\r\ngauche=100000", left, 50},
+        {"[Fenetre]\r\nhauteur=200", height, 200},
+        {"[Fenetre]\r\nhauteur=0", height, 534},
+        {"[Fenetre]\r\nhauteur=199", height, 534},
+        {"[Fenetre]\r\nhauteur=100000", height, 534},
+        {"[Fenetre]\r\nlargeur=250", width, 250},
+        {"[Fenetre]\r\nlargeur=32767", width, 32767},
+        {"[Fenetre]\r\nlargeur=249", width, 648},
+        {"[Fenetre]\r\nlargeur=-648", width, 648},
+        {"[Fenetre]\r\nlargeur=32768", width, 648},
     };
     for (const auto& c : cases) {
         TempFolder folder;
@@ -526,6 +549,70 @@ TEST(OvSettings, LongTextsAreCutOnACharacterAndLongPathsRefused) {
     EXPECT_EQ(s.files.readFolder.View(), fitting);
     EXPECT_EQ(s.files.textEditor.View(), "notepad.exe");
     EXPECT_EQ(s.expert.lastAlias.View(), "Cam\xC3\xA9ra 1");
+}
+
+// Sets an environment variable for one scope.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old, hadOld_ = true;
+        ::setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv() {
+        if (hadOld_)
+            ::setenv(name_, old_.c_str(), 1);
+        else
+            ::unsetenv(name_);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    std::string old_;
+    bool hadOld_ = false;
+};
+
+TEST(OvSettings, AProgramFolderTooLongForTheFoldersFallsBackToDocumentsThenHome) {
+    TempFolder place;
+    // The program folder fits its own field; with "Images/" it does not.
+    const std::string program = place.path + std::string(126 - place.path.size(), 'p') + "/";
+    ASSERT_EQ(program.size(), 127u);
+    std::filesystem::create_directories(program);
+    const std::string home = place.path + "home";
+    std::filesystem::create_directories(home + "/.config");
+    const ScopedEnv homeEnv("HOME", home);
+    const ScopedEnv configEnv("XDG_CONFIG_HOME", home + "/.config");
+    struct {
+        const char* name;
+        std::string documents;  // XDG_DOCUMENTS_DIR
+        std::string expected;
+    } const cases[] = {
+        {"the Documents folder", "$HOME/Documents", home + "/Documents/"},
+        {"Documents too long: the home folder", "$HOME/" + std::string(130, 'd'), home + "/"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(home + "/.config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"" + c.documents + "\"\n");
+        testing::internal::CaptureStderr();
+        {
+            TOvSettings s(program);
+            EXPECT_EQ(s.images.saveFolder.View(), c.expected);
+            EXPECT_EQ(s.files.readFolder.View(), c.expected);
+            EXPECT_EQ(s.files.writeFolder.View(), c.expected);
+            // A folder in the file that fits is still taken; one that does not gets the fallback.
+            WriteBytes(program + "Ovelio.ini", "[R\xE9pertoires]\r\nR\xE9pertoire Lecture=/x/\r\n"
+                                               "R\xE9pertoire Ecriture=/" +
+                                                   std::string(130, 'w') + "/\r\n");
+            s.Load();
+            EXPECT_EQ(s.files.readFolder.View(), "/x/");
+            EXPECT_EQ(s.files.writeFolder.View(), c.expected);
+        }
+        std::filesystem::remove(program + "Ovelio.ini");  // written again by the destruction
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(program + "Images/"), std::string::npos) << err;
+        EXPECT_NE(err.find(c.expected + " instead"), std::string::npos) << err;
+    }
 }
 
 TEST(OvSettings, TheUtf8SpellingOfTheFoldersSectionIsReadAndWrittenInPlace) {

@@ -3,12 +3,13 @@
 // every step, so that a sequence of steps reaches the same values every time.
 #pragma once
 
+#include "viewer/display/region_of_interest.h"
+
 #include <cstdint>
 
 namespace ovdisplay {
 
-inline constexpr float kZoomMin = 1.0f;
-inline constexpr float kZoomMax = 8.0f;
+// The zoom's bounds kZoomMin and kZoomMax are the region's (region_of_interest.h).
 inline constexpr double kZoomUpFactor = 1.18911;
 // The reciprocal of the up factor, so that a step down undoes a step up.
 inline constexpr double kZoomDownFactor = 0.84096509153905029;

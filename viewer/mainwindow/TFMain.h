@@ -12,6 +12,7 @@
 #include "viewer/measure/JChrono.h"
 #include "viewer/measure/JFrequencemetre.h"
 #include "viewer/measure/JHisto.h"
+#include "viewer/network/Rooms.h"
 #include "viewer/pluginhost/PluginEntry.h"
 
 #include <QMainWindow>
@@ -48,6 +49,8 @@ public:
     SourceState source;
     FrameBuffers frame;
     FileBrowsing files;
+    // The rooms of the "Camera" menu, the current room and the active alias.
+    RoomState rooms;
 
     TOvSettings& settings;
     QString programFolder;
@@ -140,6 +143,14 @@ public:
     void fSmOuvrirPDF(QAction* item);
 
     // ---------------------------------------------------------------- Source commands (TFMain_sources.cpp)
+    // Whether a source kind runs: 2 running, 1 stopped, 0 for a kind that cannot run (0 and 1).
+    std::uint8_t fEtatSource(std::uint8_t kind) const;
+    // Runs (request 2) or stops (1 or 0) the source of `kind`, with its caption, label and "Play"
+    // texts; false when nothing was done or the start failed.
+    bool fMarcheArretSource(std::uint8_t kind, std::uint8_t request);
+    // Selects and starts the source of `kind` (3 network: camera row `index`, 0 to 3); on
+    // failure the previous kind stays current, stopped.
+    bool fChoisirSource(std::uint8_t kind, int index);
     void fSmCameraClick(QAction* item);
     void fSmSourceDuroziClick(QAction* item);
     void fSmReglagesCameraClick(QAction* item);
@@ -226,6 +237,7 @@ private:
     void fPreparerAffichage();
 
     // Pipeline (TFMain_pipeline.cpp).
+    void fBrancherClientReseau();    // the network client's poll fills the source bitmap
     void fCompterImageTraitee();     // the network client counts processed frames
     void fRafraichirStatistiques();  // the statistics window shows the histogram
     void fMontrerActivite();

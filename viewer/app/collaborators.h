@@ -11,8 +11,8 @@ class TFMain;
 class TOvSettings;
 
 // The network client, capture object, plug-in host, command server, statistics window and
-// navigator, in the order the program makes them.
-MainWindowCollaborators createCollaborators(const ProgramOptions& options);
+// navigator, in the order the program makes them; the settings live longer than each of them.
+MainWindowCollaborators createCollaborators(TOvSettings& settings, const ProgramOptions& options);
 
 // The main window with its collaborators, then its on-screen label (a child of the window,
 // placed above its status bar).

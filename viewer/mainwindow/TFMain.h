@@ -351,6 +351,7 @@ private:
     void fPreparerAffichage();
 
     // Pipeline (TFMain_pipeline.cpp).
+    void fBrancherClientReseau();    // the network client's poll fills the source bitmap
     void fCompterImageTraitee();     // the network client counts processed frames
     void fRafraichirStatistiques();  // the statistics window shows the histogram
     void fMontrerActivite();

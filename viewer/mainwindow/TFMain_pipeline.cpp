@@ -296,6 +296,12 @@ void TFMain::fMontrerActivite() {
     ++activityCounter_;
 }
 
+// The network client's poll writes each new frame into the source bitmap, under the busy flag
+// that the acquisition copy respects, and announces it with WM_APP+100.
+void TFMain::fBrancherClientReseau() {
+    collaborators_.network->SetSourceBitmap(frame.sourceBitmap, source.sourceBitmapBusy);
+}
+
 void TFMain::fCompterImageTraitee() { collaborators_.network->CountProcessedFrame(); }
 
 void TFMain::fRafraichirStatistiques() { collaborators_.statistics->refresh(histo); }

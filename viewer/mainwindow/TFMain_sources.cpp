@@ -3,9 +3,25 @@
 // side is in TFMain_capture.cpp.
 #include "viewer/mainwindow/TFMain.h"
 
+#include "viewer/network/NetworkCameras.h"
+#include "viewer/network/Rooms.h"
+#include "viewer/settings/OvSettings.h"
+
 #include <QAction>
+#include <QMenu>
 
 #include <cstdint>
+#include <string>
+
+namespace {
+
+// Tag of the first network-camera entry; entry 20 + i plays camera row i.
+constexpr int kFirstNetworkTag = 20;
+
+const QString activeCaption = QStringLiteral("Ovelio, video source active");
+const QString stoppedCaption = QStringLiteral("Ovelio, video source stopped");
+
+}  // namespace
 
 // ---------------------------------------------------------------- Plug-ins
 
@@ -18,15 +34,36 @@ void TFMain::fDechargerPlugins() { collaborators_.pluginHost->unload(plugins); }
 
 // ---------------------------------------------------------------- Network camera
 
-void TFMain::fDemarrerCameraReseau() { collaborators_.network->Start(); }
+void TFMain::fDemarrerCameraReseau() {
+    fBrancherClientReseau();
+    collaborators_.network->Start();
+}
 
 // The rooms are listed by the menus (TFMain_menus.cpp).
 void TFMain::fListerSallesReseau() { fListerSalles(); }
 
-// The source selection is not in the program yet: the saved camera and the stop of the network
-// source come with it.
-void TFMain::fChoisirCameraReseauSauvee() {}
-void TFMain::fArreterSourceReseau() {}
+
+// The source-menu entry captioned like the active alias (letter case and "&" marks aside) names
+// the camera to start: a network entry starts its camera, any other entry none; without such an
+// entry the first camera starts.
+void TFMain::fChoisirCameraReseauSauvee() {
+    if (!rooms.currentAlias.empty()) {
+        for (QAction* item : menus.mSource->actions()) {
+            if (item->isSeparator() || !CaptionEquals(item->text().toStdString(), rooms.currentAlias)) continue;
+            const int tag = menuItemTag(item);
+            if (tag >= kFirstNetworkTag && tag < kFirstNetworkTag + static_cast<int>(kNetworkCameraCount))
+                fChoisirSource(3, tag - kFirstNetworkTag);
+            return;
+        }
+    }
+    fChoisirSource(3, 0);
+}
+
+// WM_APP+109: the network source stops; the current kind and its run request stay.
+void TFMain::fArreterSourceReseau() { fMarcheArretSource(3, 1); }
+
+void TFMain::fSmSourceDuroziClick(QAction* item) { fChoisirSource(3, menuItemTag(item) - kFirstNetworkTag); }
+
 
 // ---------------------------------------------------------------- Source selection
 
@@ -76,11 +113,61 @@ void TFMain::fSmCameraClick(QAction*) {
     }
 }
 
-// The network rows of source selection come with the network client's playing flag.
-std::int32_t TFMain::fEtatReseau() { return 1; }
-bool TFMain::fMarcheArretReseau(int) { return false; }
-bool TFMain::fChoisirReseau(int) { return false; }
-void TFMain::fSmSourceDuroziClick(QAction*) {}
+// ---------------------------------------------------------------- The network rows of source selection
+
+std::int32_t TFMain::fEtatReseau() { return collaborators_.network->Playing() ? 2 : 1; }
+
+bool TFMain::fMarcheArretReseau(int request) {
+    if (request == 2) {
+        fBrancherClientReseau();
+        collaborators_.network->Start();
+        if (!collaborators_.network->Playing()) return false;
+        setWindowTitle(activeCaption);
+        fDisplayMessage(QStringLiteral("Connection"), 1);
+        menus.smCamera->setText(QStringLiteral("Deactivate the camera"));
+        source.modeSource = 3;
+        return true;
+    }
+    collaborators_.network->Stop();
+    setWindowTitle(stoppedCaption);
+    fDisplayMessage(QStringLiteral("Disconnection"), 1);
+    menus.smCamera->setText(QStringLiteral("Activate the camera"));
+    return true;
+}
+
+bool TFMain::fChoisirReseau(int index) {
+    const std::uint8_t previous = source.modeSource;
+    if (index < 0 || index >= static_cast<int>(kNetworkCameraCount)) return false;
+
+    if (source.modeSource == 2 || fEtatSource(source.modeSource) == 2) {
+        source.statusSource = 1;
+        fMarcheArretSource(source.modeSource, 1);
+    }
+    source.modeSource = 3;
+    collaborators_.network->SetCamera(index);
+    source.statusSource = 2;
+    if (!fMarcheArretReseau(2)) {
+        source.modeSource = previous;
+        source.statusSource = 1;
+        return false;
+    }
+
+    for (QAction* item : menus.mSource->actions())
+        if (menuItemTag(item) < kFirstRoomTag) item->setChecked(false);
+    QAction* chosen = menus.smSourceDurozi[index];
+    chosen->setCheckable(true);
+    chosen->setChecked(true);
+    // Each setting holds 19 bytes: a longer name is not stored, rather than stored cut, so that
+    // it never names another room or camera; the last one that fitted stays.
+    settings.expert.lastRoom.AssignWhole(rooms.currentRoom);
+    settings.expert.lastAlias.AssignWhole(NetworkCameras()[static_cast<std::size_t>(index)].alias.View());
+    menus.separatorCamera->setVisible(true);
+    menus.smFormatVideo->setVisible(false);
+    menus.smReglagesCamera->setVisible(false);
+    menus.smCrossBar->setVisible(false);
+    return true;
+}
+
 
 // ---------------------------------------------------------------- Remote commands
 

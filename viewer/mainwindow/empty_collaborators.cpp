@@ -8,9 +8,12 @@ class EmptyNetworkClient final : public NetworkClient {
 public:
     // The network source is always offered; starting it without a client shows nothing.
     bool IsAvailable() const override { return true; }
+    void SetCamera(int) override {}
     void Start() override {}
     void Stop() override {}
+    bool Playing() const override { return false; }
     void CountProcessedFrame() override {}
+    void SetSourceBitmap(TBitmap24&, std::uint8_t&) override {}
 };
 
 // No local capture: no device is ever listed.

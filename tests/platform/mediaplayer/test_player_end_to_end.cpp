@@ -4,18 +4,12 @@
 #include "tests/platform/sharedmem/shm_fixture.h"
 
 #include "platform/mediaplayer/TUMediaPlayer.h"
-#include "tools/testscene/TestScene.h"
+#include "tests/support/media_server.h"
+#include "tests/support/scene_match.h"
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <dlfcn.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 
 #include <atomic>
 #include <chrono>
@@ -26,74 +20,11 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
-
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using platform::TUMediaPlayer;
-
-// The test media server as a child process; its first line of output gives the port.
-class MediaServer {
-public:
-    explicit MediaServer(std::vector<std::string> args)
-    {
-        int out[2];
-        if (pipe(out) != 0) return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-        posix_spawn_file_actions_addclose(&actions, out[0]);
-        args.insert(args.begin(), OV_TEST_MEDIA_SERVER);
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawn(&pid_, OV_TEST_MEDIA_SERVER, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(out[1]);
-        std::string line;
-        pollfd p{out[0], POLLIN, 0};
-        char c;
-        while (pid_ > 0 && poll(&p, 1, 15000) == 1 && read(out[0], &c, 1) == 1 && c != '\n') line += c;
-        close(out[0]);
-        // "rtsp://127.0.0.1:PORT/"
-        const auto colon = line.rfind(':');
-        if (colon != std::string::npos) port_ = std::atoi(line.c_str() + colon + 1);
-    }
-    ~MediaServer() { Stop(); }
-    void Stop()
-    {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-    int port() const { return port_; }
-    std::u16string address() const
-    {
-        const std::string a = "127.0.0.1:" + std::to_string(port_);
-        return std::u16string(a.begin(), a.end());
-    }
-
-private:
-    pid_t pid_ = -1;
-    int port_ = 0;
-};
-
-// A port on 127.0.0.1 with nobody listening.
-int closedPort()
-{
-    const int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t n = sizeof a;
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    close(s);
-    return ntohs(a.sin_port);
-}
 
 class PlayerTest : public SharedFrameFixture {
 protected:
@@ -161,46 +92,15 @@ protected:
     std::vector<std::pair<std::int32_t, std::int32_t>> events_;
 };
 
-// The scene frame `n` as the viewer should hold it: bottom-up rows at the frame row step.
-std::vector<std::uint8_t> bottomUpScene(int width, int height, std::int64_t n)
-{
-    const std::int64_t step = ov::frameRowStep(width);
-    std::vector<std::uint8_t> topDown(static_cast<std::size_t>(step * height));
-    testscene::DrawTestScene(topDown.data(), width, height, step, n);
-    std::vector<std::uint8_t> out(topDown.size());
-    for (int y = 0; y < height; ++y)
-        std::memcpy(out.data() + y * step, topDown.data() + (height - 1 - y) * step, static_cast<std::size_t>(step));
-    return out;
-}
-
-// Mean absolute difference over the pixels (padding left out).
-double difference(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, int width, int height)
-{
-    const std::int64_t step = ov::frameRowStep(width);
-    std::int64_t sum = 0;
-    for (int y = 0; y < height; ++y)
-        for (int i = 0; i < 3 * width; ++i) sum += std::abs(a[y * step + i] - b[y * step + i]);
-    return static_cast<double>(sum) / (3.0 * width * height);
-}
-
-// The smallest difference to any frame of the scene's cycle.
-double bestMatch(const std::vector<std::uint8_t>& pixels, int width, int height)
-{
-    double best = 1e9;
-    for (std::int64_t n = 0; n < testscene::TestScenePeriod(width, height) && best > 0; ++n)
-        best = std::min(best, difference(pixels, bottomUpScene(width, height, n), width, height));
-    return best;
-}
-
 }  // namespace
 
 TEST_F(PlayerTest, LosslessStreamOverTcpArrivesWithExactPixelsBottomUp)
 {
     constexpr int width = 321;  // odd: every row carries padding
     constexpr int height = 181;
-    MediaServer server({"--width", "321", "--height", "181", "--fps", "25", "--codec", "raw", "--alias", "salle 1/cam"});
+    ovtest::MediaServer server({"--width", "321", "--height", "181", "--fps", "25", "--codec", "raw", "--alias", "salle 1/cam"});
     ASSERT_GT(server.port(), 0);
-    play(server.address(), u"salle 1/cam");
+    play(server.address16(), u"salle 1/cam");
     EXPECT_EQ(player_.url(), "rtsp://127.0.0.1:" + std::to_string(server.port()) + "/salle%201%2Fcam");
 
     platform::SharedFrameCopy copy;
@@ -210,7 +110,7 @@ TEST_F(PlayerTest, LosslessStreamOverTcpArrivesWithExactPixelsBottomUp)
         EXPECT_EQ(copy.header.width, width);
         EXPECT_EQ(copy.header.height, height);
         ASSERT_EQ(copy.header.dataLength, ov::frameRowStep(width) * height);
-        EXPECT_EQ(bestMatch(copy.pixels, width, height), 0.0) << "frame " << frame;
+        EXPECT_EQ(ovtest::BestSceneMatch(copy.pixels.data(), width, height), 0.0) << "frame " << frame;
     }
     EXPECT_GT(last, 0);
     player_.Stop();
@@ -221,9 +121,9 @@ TEST_F(PlayerTest, H264StreamArrivesUprightWithTheRightSize)
 {
     constexpr int width = 640;
     constexpr int height = 360;
-    MediaServer server({"--width", "640", "--height", "360", "--codec", "h264"});
+    ovtest::MediaServer server({"--width", "640", "--height", "360", "--codec", "h264"});
     ASSERT_GT(server.port(), 0);
-    play(server.address(), u"cam1");
+    play(server.address16(), u"cam1");
     platform::SharedFrameCopy copy;
     std::int32_t last = 0;
     ASSERT_TRUE(takeFrame(copy, last, std::chrono::seconds(15)));
@@ -232,20 +132,20 @@ TEST_F(PlayerTest, H264StreamArrivesUprightWithTheRightSize)
     EXPECT_EQ(copy.header.height, height);
     ASSERT_EQ(copy.header.dataLength, ov::frameRowStep(width) * height);
     // Lossy: close to some frame of the scene, and far from the scene turned upside down.
-    const double upright = bestMatch(copy.pixels, width, height);
+    const double upright = ovtest::BestSceneMatch(copy.pixels.data(), width, height);
     EXPECT_LT(upright, 6.0);
     auto flipped = copy.pixels;
     const auto step = ov::frameRowStep(width);
     for (int y = 0; y < height; ++y)
         std::memcpy(flipped.data() + y * step, copy.pixels.data() + (height - 1 - y) * step, static_cast<std::size_t>(step));
-    EXPECT_GT(bestMatch(flipped, width, height), 3 * upright + 5);
+    EXPECT_GT(ovtest::BestSceneMatch(flipped.data(), width, height), 3 * upright + 5);
 }
 
 TEST_F(PlayerTest, UnknownAliasGivesOneEvent1000)
 {
-    MediaServer server({"--alias", "cam1", "--width", "160", "--height", "120"});
+    ovtest::MediaServer server({"--alias", "cam1", "--width", "160", "--height", "120"});
     ASSERT_GT(server.port(), 0);
-    play(server.address(), u"cam2");
+    play(server.address16(), u"cam2");
     const auto events = eventsAfter(std::chrono::seconds(15));
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].second, TUMediaPlayer::kErrorNoSourceName);
@@ -254,7 +154,7 @@ TEST_F(PlayerTest, UnknownAliasGivesOneEvent1000)
 
 TEST_F(PlayerTest, ClosedPortGivesOneEvent1004)
 {
-    const std::string address = "127.0.0.1:" + std::to_string(closedPort());
+    const std::string address = "127.0.0.1:" + std::to_string(ovtest::ClosedPort());
     play(std::u16string(address.begin(), address.end()), u"cam1");
     const auto events = eventsAfter(std::chrono::seconds(15));
     ASSERT_EQ(events.size(), 1u);
@@ -263,9 +163,9 @@ TEST_F(PlayerTest, ClosedPortGivesOneEvent1004)
 
 TEST_F(PlayerTest, ServerStoppedMidStreamGivesOneEvent1003)
 {
-    MediaServer server({"--width", "160", "--height", "120"});
+    ovtest::MediaServer server({"--width", "160", "--height", "120"});
     ASSERT_GT(server.port(), 0);
-    play(server.address(), u"cam1");
+    play(server.address16(), u"cam1");
     platform::SharedFrameCopy copy;
     std::int32_t last = 0;
     ASSERT_TRUE(takeFrame(copy, last, std::chrono::seconds(15)));
@@ -310,7 +210,7 @@ TEST_F(PlayerTest, StopFromWithinTheErrorHandlerEndsTheConnection)
         events_.emplace_back(0, 0);
         changed_.notify_all();
     });
-    const std::string address = "127.0.0.1:" + std::to_string(closedPort());
+    const std::string address = "127.0.0.1:" + std::to_string(ovtest::ClosedPort());
     play(std::u16string(address.begin(), address.end()), u"cam1");
     EXPECT_EQ(eventsAfter(std::chrono::seconds(15)).size(), 1u);
     // The player still works afterwards.
@@ -339,7 +239,7 @@ TEST_F(PlayerTest, MulticastStreamFromAnotherHost)
         ASSERT_TRUE(takeFrame(copy, last, std::chrono::seconds(15))) << "frame " << frame;
         EXPECT_EQ(copy.header.width, width);
         EXPECT_EQ(copy.header.height, height);
-        EXPECT_EQ(bestMatch(copy.pixels, width, height), 0.0) << "frame " << frame;
+        EXPECT_EQ(ovtest::BestSceneMatch(copy.pixels.data(), width, height), 0.0) << "frame " << frame;
     }
     player_.Stop();
     EXPECT_TRUE(eventsAfter(std::chrono::seconds(0)).empty());

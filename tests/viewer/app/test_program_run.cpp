@@ -1,5 +1,7 @@
 // The built program as a user starts it: on an X server of its own (Xvfb), found by its caption
 // and closed like a window manager closes a window.
+#include "tests/support/closed_port.h"
+
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
@@ -95,6 +97,10 @@ protected:
         // The program folder as a user has it: the program and its library side by side.
         fs::copy_file(fs::path(OV_PROGRAM_DIR) / "OvelioDurozi", folder / "OvelioDurozi");
         fs::copy_file(fs::path(OV_PROGRAM_DIR) / "libovdll.so", folder / "libovdll.so");
+        // A room whose camera nobody serves: the start-up plays it, fails and stops the network
+        // source, instead of asking for a camera in a message box.
+        fs::create_directories(folder / "durozi");
+        std::ofstream(folder / "durozi" / "salle.txt") << "cam1 127.0.0.1:" << ovtest::ClosedPort() << " 0 1\r\n";
         env = {"HOME=" + (root / "home").string(), "XDG_RUNTIME_DIR=" + root.string(),
                "XDG_CONFIG_HOME=" + (root / "home" / ".config").string()};
         // Under the leak checker: fontconfig and D-Bus, under the toolkit, keep blocks they never free.
@@ -180,13 +186,14 @@ bool CloseWindow(const std::string& display, unsigned long id) {
     return sent != 0;
 }
 
-// Ids of the visible windows captioned exactly "Ovelio", waiting until there are count of them.
+// Ids of the visible main windows, captioned "Ovelio" or "Ovelio, " and a status, waiting until
+// there are count of them.
 std::vector<unsigned long> FindWindows(const std::string& display, std::size_t count) {
     std::vector<unsigned long> ids;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < end) {
         ids.clear();
-        std::istringstream lines(Capture("DISPLAY=" + display + " xdotool search --onlyvisible --name '^Ovelio$' 2>/dev/null"));
+        std::istringstream lines(Capture("DISPLAY=" + display + " xdotool search --onlyvisible --name '^Ovelio(, .*)?$' 2>/dev/null"));
         std::string line;
         while (std::getline(lines, line))
             if (!line.empty()) ids.push_back(std::stoul(line));

@@ -36,6 +36,9 @@ struct Calls {
 
 class FakeNetwork final : public NetworkClient {
 public:
+    void SetCamera(int) override {}
+    bool Playing() const override { return false; }
+    void SetSourceBitmap(TBitmap24&, std::uint8_t&) override {}
     FakeNetwork(Calls& calls, bool available) : calls_(calls), available_(available) {}
     bool IsAvailable() const override { return available_; }
     void Start() override { calls_.list.push_back("Start"); }

@@ -45,9 +45,12 @@ public:
     explicit RecordingNetwork(Calls& calls) : calls_(calls) {}
     bool available = true;
     bool IsAvailable() const override { return available; }
+    void SetCamera(int) override {}
     void Start() override { calls_.list.push_back("network.Start"); }
     void Stop() override { calls_.list.push_back("network.Stop"); }
+    bool Playing() const override { return false; }
     void CountProcessedFrame() override { calls_.list.push_back("network.CountProcessedFrame"); }
+    void SetSourceBitmap(TBitmap24&, std::uint8_t&) override {}
 
 private:
     Calls& calls_;

@@ -88,6 +88,9 @@ struct Stops {
 
 class WatchedNetwork final : public NetworkClient {
 public:
+    void SetCamera(int) override {}
+    bool Playing() const override { return false; }
+    void SetSourceBitmap(TBitmap24&, std::uint8_t&) override {}
     explicit WatchedNetwork(std::shared_ptr<Stops> stops) : stops_(std::move(stops)) {}
     bool IsAvailable() const override { return false; }
     void Start() override {}

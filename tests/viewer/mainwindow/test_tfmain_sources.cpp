@@ -73,6 +73,9 @@ protected:
 
 class FakeNetwork final : public NetworkClient {
 public:
+    void SetCamera(int) override {}
+    bool Playing() const override { return false; }
+    void SetSourceBitmap(TBitmap24&, std::uint8_t&) override {}
     bool IsAvailable() const override { return false; }
     void Start() override { ++starts; }
     void Stop() override {}
@@ -328,7 +331,7 @@ TEST_F(LocalSources, ManyDevicesNeverTouchTheNetworkEntries) {
 TEST_F(LocalSources, TheProgramsCaptureListsTheTestCameraWhenAskedForAndPlaysIt) {
     // The capture the program makes, on the machine's devices and the generated test camera.
     ASSERT_EQ(setenv(cap::kTestCameraVariable, "1", 1), 0);
-    MainWindowCollaborators parts = createCollaborators(ProgramOptions{});
+    MainWindowCollaborators parts = createCollaborators(settings, ProgramOptions{});
     parts.network = std::make_unique<FakeNetwork>();
     auto* local = dynamic_cast<LocalCapture*>(parts.capture.get());
     ASSERT_NE(local, nullptr);

@@ -1,0 +1,255 @@
+// The main window with the real network client against the test media server on 127.0.0.1:
+// the start-up plays the saved camera over TCP and its frames reach the source bitmap with their
+// size, upright, and (lossless payload) with their exact pixels; a wrong alias, a closed port
+// and a server stopped mid-stream each stop the network source through exactly one WM_APP+109.
+#include "tests/platform/sharedmem/shm_fixture.h"
+
+#include "include/ov/app_messages.h"
+#include "platform/clock/PerformanceCounter.h"
+#include "platform/com/com.h"
+#include "tests/support/media_server.h"
+#include "tests/support/scene_match.h"
+#include "tests/support/test_application.h"
+#include "viewer/mainwindow/TFMain.h"
+#include "viewer/network/NetworkCameras.h"
+#include "viewer/network/TClient.h"
+#include "viewer/settings/OvSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+
+#include <dlfcn.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\nleak:_dl_init\n";
+}
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() {
+    return "fast_unwind_on_malloc=0";
+}
+#endif
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Counts WM_APP+109 wherever it is posted; installed after the window's hook, so it sees each
+// one before the hook takes it.
+class StopCounter : public QObject {
+public:
+    StopCounter() { QCoreApplication::instance()->installEventFilter(this); }
+    ~StopCounter() override { QCoreApplication::instance()->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == ov::kMsgStopNetwork) ++count;
+        return false;
+    }
+};
+
+class RecordingLabel final : public OnScreenLabel {
+public:
+    QStringList texts;
+    void Apparence(const QString&, std::uint32_t, std::uint32_t) override {}
+    void Afficher(const QString& text) override { texts << text; }
+    void Placer() override {}
+    void dismiss() override {}
+};
+
+// Runs the event loop until `done` holds or the time is up; whether it held.
+bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < limit.count()) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        if (done && done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done && done();
+}
+
+class ClientEndToEnd : public SharedFrameFixture {
+protected:
+    void SetUp() override {
+        ovtest::TestApplication();
+        SharedFrameFixture::SetUp();
+        std::string pattern = (fs::temp_directory_path() / "ovclientXXXXXX").string();
+        folder_ = mkdtemp(pattern.data());
+        setenv("OV_REGISTRY_FILE", (folder_ + "/registry.reg").c_str(), 1);
+        void* library = dlopen(OV_TRANSFORM_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+        ASSERT_NE(library, nullptr) << dlerror();
+        auto registerServer = reinterpret_cast<platform::com::ServerFunction>(dlsym(library, "DllRegisterServer"));
+        ASSERT_EQ(registerServer(), platform::com::S_OK);
+        settings.files.firstLaunch = false;
+        NetworkCameras() = NetworkCameraTable{};
+    }
+    void TearDown() override {
+        window.reset();
+        RunUntil(nullptr, std::chrono::milliseconds(0));
+        NetworkCameras() = NetworkCameraTable{};
+        unsetenv("OV_REGISTRY_FILE");
+        fs::remove_all(folder_);
+        SharedFrameFixture::TearDown();
+    }
+
+    void SetCamera(std::size_t row, const std::string& alias, const std::string& address) {
+        NetworkCameras()[row].alias.Assign(alias);
+        NetworkCameras()[row].address.Assign(address);
+        NetworkCameras()[row].visible = 1;
+    }
+
+    // The main window with the network client as the program makes it, its start-up run.
+    TFMain& Start() {
+        MainWindowCollaborators parts;
+        TClient::Environment environment;
+        environment.showMessage = [this](const QString& text) { messages << text; };
+        auto network = std::make_unique<TClient>(std::move(environment));
+        client = network.get();
+        parts.network = std::move(network);
+        auto recording = std::make_unique<RecordingLabel>();
+        label = recording.get();
+        parts.label = std::move(recording);
+        window = std::make_unique<TFMain>(settings, systemCounter(), std::move(parts));
+        window->powerSupplyRoot = "/nonexistent";
+        stops = std::make_unique<StopCounter>();
+        RunUntil([this] { return window->source.statusProg == 0; }, std::chrono::seconds(10));
+        return *window;
+    }
+
+    bool FrameOfSize(int width, int height) {
+        return RunUntil(
+            [&] {
+                return client->lastTaken() >= 2 && window->frame.sourceBitmap.width() == width &&
+                       window->frame.sourceBitmap.height() == height;
+            },
+            std::chrono::seconds(20));
+    }
+
+    // One WM_APP+109, and no second one within a while.
+    void ExpectOneStop() {
+        EXPECT_TRUE(RunUntil([this] { return stops->count > 0; }, std::chrono::seconds(20)));
+        RunUntil(nullptr, std::chrono::milliseconds(1500));
+        EXPECT_EQ(stops->count, 1);
+        EXPECT_EQ(window->windowTitle(), QStringLiteral("Ovelio, video source stopped"));
+        ASSERT_FALSE(label->texts.isEmpty());
+        EXPECT_EQ(label->texts.back(), QStringLiteral("Disconnection"));
+        EXPECT_EQ(window->menus.smCamera->text(), QStringLiteral("Activate the camera"));
+        EXPECT_FALSE(client->Playing());
+        EXPECT_EQ(window->source.modeSource, 3);  // a stop keeps the kind
+    }
+
+    std::string folder_;
+    TOvSettings settings{std::string()};
+    std::unique_ptr<TFMain> window;
+    TClient* client = nullptr;
+    RecordingLabel* label = nullptr;
+    std::unique_ptr<StopCounter> stops;
+    QStringList messages;
+};
+
+TEST_F(ClientEndToEnd, SavedCameraPlaysAtStartUpWithTheExactPixelsBottomUp) {
+    constexpr int width = 321;  // odd: every row carries padding
+    constexpr int height = 181;
+    ovtest::MediaServer server(
+        {"--width", "321", "--height", "181", "--fps", "25", "--codec", "raw", "--alias", "cam2"});
+    ASSERT_GT(server.port(), 0);
+    SetCamera(0, "cam1", "127.0.0.1:" + std::to_string(ovtest::ClosedPort()));
+    SetCamera(1, "cam2", server.address());
+    settings.expert.lastAlias.Assign("CAM2");  // letter case aside, the second camera's entry
+    TFMain& w = Start();
+
+    EXPECT_EQ(client->cameraIndex(), 1);
+    EXPECT_TRUE(client->Playing());
+    EXPECT_EQ(w.source.modeSource, 3);
+    EXPECT_EQ(w.source.statusSource, 2);
+    EXPECT_EQ(w.windowTitle().left(8), QStringLiteral("Ovelio, "));
+    ASSERT_FALSE(label->texts.isEmpty());
+    EXPECT_EQ(label->texts.front(), QStringLiteral("Connection"));
+    EXPECT_EQ(w.menus.smCamera->text(), QStringLiteral("Deactivate the camera"));
+    EXPECT_TRUE(w.menus.smSourceDurozi[1]->isChecked());
+    EXPECT_FALSE(w.menus.smSourceDurozi[0]->isChecked());
+    EXPECT_TRUE(w.menus.separatorCamera->isVisible());
+    EXPECT_EQ(settings.expert.lastAlias.Str(), "cam2");
+
+    for (int round = 0; round < 3; ++round) {
+        const std::int32_t before = client->lastTaken();
+        ASSERT_TRUE(RunUntil([&] { return client->lastTaken() > before; }, std::chrono::seconds(20)));
+        ASSERT_TRUE(FrameOfSize(width, height));
+        EXPECT_EQ(ovtest::BestSceneMatch(w.frame.sourceBitmap.bits(), width, height), 0.0) << "round " << round;
+    }
+    // The pipeline took the frame's size and processed the frames.
+    EXPECT_TRUE(RunUntil([&] { return w.frame.frameWidth == width && w.frame.frameHeight == height; },
+                         std::chrono::seconds(5)));
+    EXPECT_EQ(stops->count, 0);
+    EXPECT_TRUE(messages.isEmpty());
+}
+
+TEST_F(ClientEndToEnd, H264CameraChosenFromTheMenuArrivesUprightWithItsSize) {
+    constexpr int width = 640;
+    constexpr int height = 360;
+    ovtest::MediaServer server({"--width", "640", "--height", "360", "--codec", "h264"});
+    ASSERT_GT(server.port(), 0);
+    SetCamera(2, "board", server.address());
+    TFMain& w = Start();  // camera 1 has no alias: its start shows the message and plays nothing
+    EXPECT_EQ(messages.size(), 1);
+    EXPECT_FALSE(client->Playing());
+
+    w.menus.smSourceDurozi[2]->trigger();
+    EXPECT_EQ(client->cameraIndex(), 2);
+    EXPECT_TRUE(client->Playing());
+    EXPECT_TRUE(w.menus.smSourceDurozi[2]->isChecked());
+    ASSERT_TRUE(FrameOfSize(width, height));
+    const std::uint8_t* pixels = w.frame.sourceBitmap.bits();
+    const double upright = ovtest::BestSceneMatch(pixels, width, height);
+    EXPECT_LT(upright, 6.0);
+    std::vector<std::uint8_t> flipped(static_cast<std::size_t>(w.frame.sourceBitmap.byteCount()));
+    const auto step = ov::frameRowStep(width);
+    for (int y = 0; y < height; ++y)
+        std::memcpy(flipped.data() + y * step, pixels + (height - 1 - y) * step, static_cast<std::size_t>(step));
+    EXPECT_GT(ovtest::BestSceneMatch(flipped.data(), width, height), 3 * upright + 5);
+    EXPECT_EQ(stops->count, 0);
+}
+
+TEST_F(ClientEndToEnd, WrongAliasStopsTheSourceOnce) {
+    ovtest::MediaServer server({"--alias", "cam1", "--width", "160", "--height", "120"});
+    ASSERT_GT(server.port(), 0);
+    SetCamera(0, "cam9", server.address());
+    Start();
+    ExpectOneStop();
+}
+
+TEST_F(ClientEndToEnd, ClosedPortStopsTheSourceOnce) {
+    SetCamera(0, "cam1", "127.0.0.1:" + std::to_string(ovtest::ClosedPort()));
+    Start();
+    ExpectOneStop();
+}
+
+TEST_F(ClientEndToEnd, ServerStoppedMidStreamStopsTheSourceOnce) {
+    ovtest::MediaServer server({"--width", "160", "--height", "120"});
+    ASSERT_GT(server.port(), 0);
+    SetCamera(0, "cam1", server.address());
+    Start();
+    ASSERT_TRUE(FrameOfSize(160, 120));
+    EXPECT_EQ(stops->count, 0);
+    server.Stop();
+    ExpectOneStop();
+    // A second stop of a stopped camera is harmless.
+    window->fMarcheArretSource(3, 1);
+    EXPECT_FALSE(client->Playing());
+}
+
+}  // namespace

@@ -1,0 +1,230 @@
+#include "viewer/network/TClient.h"
+
+#include "include/ov/app_messages.h"
+#include "include/ov/frame.h"
+#include "include/ov/shared_frame.h"
+#include "platform/bitmap/Bitmap24.h"
+#include "platform/mediaplayer/TUMediaPlayer.h"
+#include "platform/qt/app_messages.h"
+#include "platform/qt/message_box.h"
+#include "viewer/network/NetworkCameras.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <stdexcept>
+#include <string_view>
+
+const QString TClient::kStartMessage = QStringLiteral(
+    "Vérifiez la sélection de la caméra réseau\n dans le menu 'Caméra'\n ou renseignez la fiche Préférences/Options "
+    "Expert\npuis relancez le programme");
+
+namespace {
+
+constexpr int kPollMilliseconds = 100;
+constexpr int kLogMilliseconds = 60000;
+// The player takes its address and alias as texts of at most this many UTF-16 units.
+constexpr qsizetype kPlayerTextUnits = 31;
+// A bitmap's fill before a frame of a new size is copied in: its canvas brush, white.
+constexpr std::uint8_t kCanvasBrush = 255;
+
+// The player's text of a camera row's field; empty when it does not fit.
+std::u16string playerText(std::string_view field) {
+    const QString text = QString::fromUtf8(field.data(), static_cast<qsizetype>(field.size()));
+    if (text.size() > kPlayerTextUnits) return {};
+    return text.toStdU16String();
+}
+
+}  // namespace
+
+TClient::TClient(Environment environment, QObject* parent)
+    : QObject(parent), environment_(std::move(environment)), player_(std::make_unique<platform::TUMediaPlayer>()) {
+    setObjectName(QStringLiteral("Client"));
+    if (!environment_.logStatistics) environment_.logStatistics = [] { return false; };
+    if (!environment_.clock) environment_.clock = LocalLogClock;
+    if (!environment_.showMessage) environment_.showMessage = platform::ShowMessage;
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(kPollMilliseconds);
+    connect(Timer1, &QTimer::timeout, this, &TClient::Timer1Timer);
+    Timer2 = new QTimer(this);
+    Timer2->setInterval(kLogMilliseconds);
+    connect(Timer2, &QTimer::timeout, this, &TClient::Log);
+
+    player_->UseCustomErrorHandler(true);
+    // Called on the player's own thread: the error goes to the main thread with the connection
+    // it belongs to, and is acted upon only if that connection is still the current one.
+    player_->SetOnError([this](std::int32_t errorType, std::int32_t errorId) {
+        const std::uint64_t connection = connection_.load();
+        QMetaObject::invokeMethod(
+            this,
+            [this, connection, errorType, errorId] {
+                if (connection == connection_.load()) UMediaPlayerError(errorType, errorId);
+            },
+            Qt::QueuedConnection);
+    });
+    mappingName_ = platform::SharedFrameObjectName();
+    CreateSharedFrameMap();
+}
+
+TClient::~TClient() {
+    // The player's threads end before the object they report to.
+    player_.reset();
+}
+
+void TClient::SetCamera(int index) {
+    if (index >= 0 && index < static_cast<int>(kNetworkCameraCount)) cameraIndex_ = index;
+}
+
+void TClient::Start() {
+    if (!player_) return;  // closed
+    try {
+        Timer1->stop();
+        playing_ = false;
+        player_->Stop();
+        ++connection_;
+
+        const NetworkCameraRow& row = NetworkCameras()[static_cast<std::size_t>(cameraIndex_)];
+        const std::u16string address = playerText(row.address.View());
+        const std::u16string alias = playerText(row.alias.View());
+        // A text the player cannot take whole is refused like a missing one: no connection.
+        if (address.empty() || alias.empty()) {
+            environment_.showMessage(kStartMessage);
+            return;
+        }
+        if (row.multicast != 0)
+            player_->UseRTPMulticast();
+        else
+            player_->UseTCP();
+        player_->UseMediaServer(address);
+        player_->UseLiveAlias(alias);
+        if (platform::com::Failed(player_->Play())) throw std::runtime_error("the network player cannot play");
+
+        Timer1->start();
+        playing_ = true;
+        if (logStatistics()) {
+            if (!Timer2->isActive()) Timer2->start();
+            Log();
+        } else {
+            Timer2->stop();
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "Client: the network camera cannot start: %s\n", error.what());
+        Timer1->stop();
+        playing_ = false;
+        platform::PostAppMessage(this, ov::kMsgStopNetwork);
+    }
+}
+
+void TClient::Stop() {
+    Timer1->stop();
+    if (player_) {
+        player_->SetVisible(false);
+        player_->Stop();
+    }
+    ++connection_;
+    playing_ = false;
+}
+
+void TClient::CountProcessedFrame() {
+    if (logStatistics()) ++statistics_.processed;
+}
+
+void TClient::SetSourceBitmap(TBitmap24& bitmap, std::uint8_t& busy) {
+    sourceBitmap_ = &bitmap;
+    sourceBitmapBusy_ = &busy;
+}
+
+int TClient::CreateSharedFrameMap() {
+    if (mapping_.Create(mappingName_, ov::kSharedFrameMapSize)) return 0;
+    std::fprintf(stderr, "Client: the shared frame memory %s cannot be created: %s\n", mappingName_.c_str(),
+                 std::strerror(errno));
+    return 1;
+}
+
+int TClient::ReadSharedFrame(const std::vector<std::uint8_t>*& block) {
+    const platform::SharedFrameTake result = platform::TakeSharedFrame(mappingName_, lastTaken_, frame_);
+    if (frame_.headerRead) currentNumber_ = frame_.header.frameCounter;
+    switch (result) {
+        case platform::SharedFrameTake::NoMapping: return 1;
+        case platform::SharedFrameTake::Unreadable: return 2;
+        case platform::SharedFrameTake::NothingNew: return 3;
+        case platform::SharedFrameTake::Taken: break;
+    }
+    const ov::SharedFrameHeader& header = frame_.header;
+    frameWidth_ = header.width;
+    frameHeight_ = header.height;
+    block = &frame_.pixels;
+    if (logStatistics()) statistics_.recordFrame(header.dataLength, currentNumber_, lastTaken_, header.startTime);
+    lastTaken_ = currentNumber_;
+    return 0;
+}
+
+void TClient::Timer1Timer() {
+    Timer1->stop();
+    std::uint8_t unattached = 0;
+    std::uint8_t& busy = sourceBitmapBusy_ != nullptr ? *sourceBitmapBusy_ : unattached;
+    if (busy == 0) {
+        busy = 1;
+        const std::vector<std::uint8_t>* block = nullptr;
+        const int result = ReadSharedFrame(block);
+        // Pending messages run while the bitmap stays marked busy: a frame processed meanwhile
+        // works on the main window's previous copy.
+        QCoreApplication::processEvents();
+        if (result == 0 && block != nullptr && fillSourceBitmap(*block)) platform::PostAppMessage(this, ov::kMsgFrame);
+        busy = 0;
+    }
+    // A stop handled among the pending messages ends the polling.
+    if (playing_) Timer1->start();
+}
+
+bool TClient::fillSourceBitmap(const std::vector<std::uint8_t>& block) {
+    if (sourceBitmap_ == nullptr) return false;
+    TBitmap24& bitmap = *sourceBitmap_;
+    const std::int32_t width = frameWidth_;
+    const std::int32_t height = frameHeight_;
+    if (bitmap.width() != width || bitmap.height() != height) {
+        if (!bitmap.setSize(width, height)) return false;
+        bitmap.fill(kCanvasBrush);
+    }
+    const std::int64_t step = ov::frameRowStep(width);
+    const auto rowBytes = static_cast<std::size_t>(width) * 3;
+    const auto available = static_cast<std::int64_t>(block.size());
+    // Rows in memory order from the bitmap's bottom row; only rows wholly within the bytes read.
+    for (std::int32_t row = 0; row < height; ++row) {
+        const std::int64_t offset = row * step;
+        if (offset + static_cast<std::int64_t>(rowBytes) > available) break;
+        std::memcpy(bitmap.row(row), block.data() + offset, rowBytes);
+    }
+    return true;
+}
+
+void TClient::Log() {
+    const LogClock now = environment_.clock();
+    if (!logStatistics()) return;
+    if (firstLine_) logFileName_ = LogFileName(now);
+    // No folder: the file lies in the current directory of the moment.
+    std::FILE* file = std::fopen(logFileName_.c_str(), "a");
+    if (file == nullptr) return;
+    const std::string line = firstLine_ ? std::string(LogHeaderLine()) : LogStatisticsLine(statistics_, now);
+    std::fwrite(line.data(), 1, line.size(), file);
+    firstLine_ = false;
+    statistics_.zero();
+    std::fclose(file);
+}
+
+void TClient::UMediaPlayerError(std::int32_t /*errorType*/, std::int32_t /*errorId*/) {
+    platform::PostAppMessage(this, ov::kMsgStopNetwork);
+}
+
+void TClient::FormClose() {
+    Stop();
+    player_.reset();
+    mapping_.Close();
+}
+
+bool TClient::logStatistics() const { return environment_.logStatistics(); }

@@ -12,6 +12,7 @@
 #include "tests/support/test_application.h"
 #include "viewer/mainwindow/TFMain.h"
 #include "viewer/network/NetworkCameras.h"
+#include "viewer/network/RoomFile.h"
 #include "viewer/network/TClient.h"
 #include "viewer/settings/OvSettings.h"
 
@@ -123,7 +124,13 @@ protected:
         auto recording = std::make_unique<RecordingLabel>();
         label = recording.get();
         parts.label = std::move(recording);
+        // The cameras set above as the current room's file, in a program folder of the test's own:
+        // the start-up reads the room and captions the network entries from it.
+        fs::create_directories(folder_ + "/durozi");
+        WriteRoomFileBytes(folder_ + "/durozi/Salle.txt", FormatRoomFile(NetworkCameras()));
+        settings.expert.lastRoom.Assign("Salle");
         window = std::make_unique<TFMain>(settings, systemCounter(), std::move(parts));
+        window->programFolder = QString::fromStdString(folder_ + "/");
         window->powerSupplyRoot = "/nonexistent";
         stops = std::make_unique<StopCounter>();
         RunUntil([this] { return window->source.statusProg == 0; }, std::chrono::seconds(10));

@@ -1,6 +1,7 @@
 // The collaborators of parts not in the program yet: each does nothing, answers "nothing there"
 // and keeps the start-up, the pipeline and the shutdown going as they would without the part.
 #include "viewer/mainwindow/collaborators.h"
+#include "viewer/mainwindow/EmptyCaptureDevice.h"
 
 namespace {
 
@@ -17,24 +18,6 @@ public:
 };
 
 // No local capture: no device is ever listed.
-class EmptyCaptureDevice final : public CaptureDevice {
-public:
-    void create(CameraBuffer&, const OvExpertBlock&, std::int32_t, QObject*) override {}
-    void release() override {}
-    std::int32_t checkDirectShow() override { return 0; }
-    void listDevices(QStringList& names) override { names.clear(); }
-    std::int32_t countDevices() override { return 0; }
-    std::int32_t deviceIndex() const override { return -1; }
-    bool selectDevice(std::int32_t) override { return false; }
-    std::int32_t startCapture() override { return 1; }
-    std::int32_t run() override { return 1; }
-    std::int32_t stop() override { return 0; }
-    bool isRunning() override { return false; }
-    bool deviceBound() const override { return false; }
-    bool capabilityFlags(int&) const override { return false; }
-    void showDialog(int) override {}
-};
-
 class EmptyPluginHost final : public PluginHost {
 public:
     void load(std::vector<PluginEntry>&, QMenu&, const SelectMode&) override {}

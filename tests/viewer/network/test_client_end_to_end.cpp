@@ -210,15 +210,19 @@ TEST_F(ClientEndToEnd, H264CameraChosenFromTheMenuArrivesUprightWithItsSize) {
     constexpr int height = 360;
     ovtest::MediaServer server({"--width", "640", "--height", "360", "--codec", "h264"});
     ASSERT_GT(server.port(), 0);
-    SetCamera(2, "board", server.address());
-    TFMain& w = Start();  // camera 1 has no alias: its start shows the message and plays nothing
+    // Camera 1's alias fits the room file but not the player: its start shows the message and
+    // plays nothing, without a connection.
+    SetCamera(0, "an-alias-longer-than-the-player-takes", server.address());
+    SetCamera(1, "board", server.address());
+    TFMain& w = Start();
     EXPECT_EQ(messages.size(), 1);
     EXPECT_FALSE(client->Playing());
 
-    w.menus.smSourceDurozi[2]->trigger();
-    EXPECT_EQ(client->cameraIndex(), 2);
+    w.menus.smSourceDurozi[1]->trigger();
+    EXPECT_EQ(client->cameraIndex(), 1);
     EXPECT_TRUE(client->Playing());
-    EXPECT_TRUE(w.menus.smSourceDurozi[2]->isChecked());
+    EXPECT_TRUE(w.menus.smSourceDurozi[1]->isChecked());
+    EXPECT_FALSE(w.menus.smSourceDurozi[0]->isChecked());
     ASSERT_TRUE(FrameOfSize(width, height));
     const std::uint8_t* pixels = w.frame.sourceBitmap.bits();
     const double upright = ovtest::BestSceneMatch(pixels, width, height);

@@ -5,12 +5,15 @@
 #include "tests/platform/sharedmem/shm_fixture.h"
 
 #include "include/ov/app_messages.h"
+#include "platform/capture/test_provider.h"
 #include "platform/clock/PerformanceCounter.h"
 #include "platform/com/com.h"
 #include "tests/support/media_server.h"
 #include "tests/support/scene_match.h"
 #include "tests/support/test_application.h"
+#include "viewer/capture/LocalCapture.h"
 #include "viewer/mainwindow/TFMain.h"
+#include "viewer/mainwindow/main_menu.h"
 #include "viewer/network/NetworkCameras.h"
 #include "viewer/network/RoomFile.h"
 #include "viewer/network/TClient.h"
@@ -22,6 +25,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QMenu>
 
 #include <dlfcn.h>
 
@@ -113,9 +117,18 @@ protected:
         NetworkCameras()[row].visible = 1;
     }
 
-    // The main window with the network client as the program makes it, its start-up run.
-    TFMain& Start() {
+    // The main window with the network client as the program makes it, its start-up run; with
+    // `devices`, the capture object lists those generated local cameras.
+    TFMain& Start(std::vector<platform::capture::TestDeviceConfig> devices = {}) {
         MainWindowCollaborators parts;
+        if (!devices.empty()) {
+            auto local = std::make_unique<LocalCapture>([devices] {
+                return std::unique_ptr<platform::capture::DeviceProvider>(
+                    std::make_unique<platform::capture::TestDeviceProvider>(devices));
+            });
+            capture = local.get();
+            parts.capture = std::move(local);
+        }
         TClient::Environment environment;
         environment.showMessage = [this](const QString& text) { messages << text; };
         auto network = std::make_unique<TClient>(std::move(environment));
@@ -163,6 +176,7 @@ protected:
     TOvSettings settings{std::string()};
     std::unique_ptr<TFMain> window;
     TClient* client = nullptr;
+    LocalCapture* capture = nullptr;
     RecordingLabel* label = nullptr;
     std::unique_ptr<StopCounter> stops;
     QStringList messages;
@@ -233,6 +247,78 @@ TEST_F(ClientEndToEnd, H264CameraChosenFromTheMenuArrivesUprightWithItsSize) {
         std::memcpy(flipped.data() + y * step, pixels + (height - 1 - y) * step, static_cast<std::size_t>(step));
     EXPECT_GT(ovtest::BestSceneMatch(flipped.data(), width, height), 3 * upright + 5);
     EXPECT_EQ(stops->count, 0);
+}
+
+// The local camera's entry in the "Camera" menu.
+QAction* LocalCameraEntry(const TFMain& w, int tag) {
+    for (QAction* item : w.menus.mSource->actions())
+        if (menuItemOwner(item) == MenuItemOwner::CaptureDevices && !item->isSeparator() && menuItemTag(item) == tag)
+            return item;
+    return nullptr;
+}
+
+// "Play" toggles the network camera; choosing the local camera stops the network one and the
+// reverse; "Play" from a still image prefers the network camera 1.
+TEST_F(ClientEndToEnd, SourceSelectionBetweenTheNetworkAndTheLocalCamera) {
+    ovtest::MediaServer server({"--width", "160", "--height", "120", "--codec", "raw"});
+    ASSERT_GT(server.port(), 0);
+    SetCamera(0, "cam1", server.address());
+    platform::capture::TestDeviceConfig camera;
+    camera.path = "test:0";
+    camera.name = "camera test:0";
+    camera.capabilities = {platform::capture::testCapability(64, 48, {30})};
+    TFMain& w = Start({camera});
+    ASSERT_NE(capture, nullptr);
+    QAction* local = LocalCameraEntry(w, 0);
+    ASSERT_NE(local, nullptr);
+    const auto play = [&w] { w.menus.smCamera->trigger(); };
+
+    struct Expected {
+        const char* what;
+        std::uint8_t modeSource;
+        bool network;    // the network camera plays
+        bool localRuns;  // the local camera runs
+        QString caption;
+        QString label;
+        QString play;
+    };
+    const QString active = QStringLiteral("Ovelio, video source active");
+    const QString stopped = QStringLiteral("Ovelio, video source stopped");
+    const QString activate = QStringLiteral("Activate the camera");
+    const QString deactivate = QStringLiteral("Deactivate the camera");
+    const auto check = [&](const Expected& e) {
+        SCOPED_TRACE(e.what);
+        EXPECT_EQ(w.source.modeSource, e.modeSource);
+        EXPECT_EQ(client->Playing(), e.network);
+        EXPECT_EQ(capture->isRunning(), e.localRuns);
+        EXPECT_EQ(w.fEtatSource(w.source.modeSource), (e.network || e.localRuns) ? 2 : 1);
+        EXPECT_EQ(w.windowTitle(), e.caption);
+        ASSERT_FALSE(label->texts.isEmpty());
+        EXPECT_EQ(label->texts.back(), e.label);
+        EXPECT_EQ(w.menus.smCamera->text(), e.play);
+        EXPECT_EQ(w.menus.smSourceDurozi[0]->isChecked(), e.modeSource == 3);
+        EXPECT_EQ(local->isChecked(), e.modeSource == 2);
+    };
+
+    check({"the saved room's first camera plays at start-up", 3, true, false, active, "Connection", deactivate});
+    ASSERT_TRUE(FrameOfSize(160, 120));
+    play();
+    check({"Play stops the network camera", 3, false, false, stopped, "Disconnection", activate});
+    EXPECT_EQ(w.source.statusSource, 1);
+    play();
+    check({"Play starts it again", 3, true, false, active, "Connection", deactivate});
+    EXPECT_EQ(w.source.statusSource, 2);
+    local->trigger();
+    check({"the local camera stops the network one", 2, false, true, active, activate, deactivate});
+    w.menus.smSourceDurozi[0]->trigger();
+    check({"the network camera stops the local one", 3, true, false, active, "Connection", deactivate});
+    ASSERT_TRUE(FrameOfSize(160, 120));
+    play();
+    w.source.modeSource = 1;  // a still image is shown
+    play();
+    check({"Play from a still image prefers the network camera", 3, true, false, active, "Connection", deactivate});
+    EXPECT_EQ(stops->count, 0);
+    EXPECT_TRUE(messages.isEmpty());
 }
 
 TEST_F(ClientEndToEnd, WrongAliasStopsTheSourceOnce) {

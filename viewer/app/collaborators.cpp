@@ -5,6 +5,7 @@
 #include "viewer/mainwindow/TFMain.h"
 #include "viewer/pluginhost/SharedLibraryPluginHost.h"
 #include "viewer/windows/TFAfficheur.h"
+#include "viewer/windows/TFStats.h"
 
 #include <QStatusBar>
 
@@ -14,7 +15,7 @@ MainWindowCollaborators createCollaborators(const ProgramOptions& /*options: the
     c.capture = std::make_unique<LocalCapture>();
     c.pluginHost = std::make_unique<SharedLibraryPluginHost>(SharedLibraryPluginHost::programPluginFolder());
     c.commandServer = emptyCommandServer();
-    c.statistics = emptyStatisticsWindow();
+    c.statistics = std::make_unique<TFStats>();
     c.navigator = emptyNavigator();
     return c;
 }

@@ -7,6 +7,7 @@
 #include "viewer/pluginhost/SharedLibraryPluginHost.h"
 #include "viewer/settings/OvSettings.h"
 #include "viewer/windows/TFAfficheur.h"
+#include "viewer/windows/TFStats.h"
 
 #include <QStatusBar>
 
@@ -19,7 +20,7 @@ MainWindowCollaborators createCollaborators(TOvSettings& settings,
     c.capture = std::make_unique<LocalCapture>();
     c.pluginHost = std::make_unique<SharedLibraryPluginHost>(SharedLibraryPluginHost::programPluginFolder());
     c.commandServer = emptyCommandServer();
-    c.statistics = emptyStatisticsWindow();
+    c.statistics = std::make_unique<TFStats>();
     c.navigator = emptyNavigator();
     return c;
 }

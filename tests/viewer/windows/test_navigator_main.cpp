@@ -22,6 +22,11 @@
 #include "viewer/windows/TShape.h"
 #include "viewer/windows/TZoneImage.h"
 
+// fontconfig, under the toolkit, keeps a cache it never frees; that is not ours to report.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 void Drain() {

@@ -74,4 +74,8 @@ void TFMain::setLabel(std::unique_ptr<OnScreenLabel> label) {
     collaborators_.label = label ? std::move(label) : emptyOnScreenLabel();
 }
 
+void TFMain::setNavigator(std::unique_ptr<Navigator> navigator) {
+    collaborators_.navigator = navigator ? std::move(navigator) : emptyNavigator();
+}
+
 void TFMain::fAfficherErreur(const QString& text) { platform::ShowMessage(text); }

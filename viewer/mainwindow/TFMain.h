@@ -80,6 +80,9 @@ public:
     MainWindowCollaborators& collaborators() { return collaborators_; }
     // Takes the on-screen label in place of the one it had.
     void setLabel(std::unique_ptr<OnScreenLabel> label);
+    // Takes the navigator in place of the one it had; it lies over the client area, so it is
+    // made once the window is.
+    void setNavigator(std::unique_ptr<Navigator> navigator);
 
     // ---------------------------------------------------------------- Frame pipeline (TFMain_pipeline.cpp)
     // WM_APP+100: one frame through acquisition, processing, rendering and painting; dropped

@@ -135,6 +135,7 @@ bool TFMain::fMontrerImageFixe(const TBitmap24& picture, const QString& caption)
 }
 
 bool TFMain::fChargerFichier(const std::string& path) {
+    collaborators_.navigator->hide();
     fArreterSourceCourante();
     const WaitCursor wait;
     view.zoom = 1.0f;
@@ -182,6 +183,7 @@ bool TFMain::fAfficherPage() {
 }
 
 bool TFMain::fMontrerPage(const TBitmap24& page, bool loaded) {
+    collaborators_.navigator->hide();
     fArreterSourceCourante();
     view.zoom = 1.0f;
     // A page that was not rendered shows nothing; the source that ran stays stopped.

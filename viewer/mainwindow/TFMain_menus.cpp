@@ -261,8 +261,8 @@ void TFMain::fSmReinitialiserClick(QAction*) {
     view.zoom = 1.0f;
     view.rotation = 0;
     view.modeWin = 0;
-    // The window takes the size of mode 0 and the navigator hides with the keyboard's window-size
-    // refresh, which is not in the program yet.
+    smWindowSizeRefresh();
+    collaborators_.navigator->hide();
     view.panStep = 100;
 
     adjustments.filtreTemporel = 0;

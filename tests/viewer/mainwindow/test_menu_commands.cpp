@@ -27,6 +27,7 @@ extern "C" __attribute__((visibility("default"))) const char* __lsan_default_sup
 
 namespace {
 
+using commandstest::Drain;
 using commandstest::Options;
 using commandstest::Window;
 using commandstest::WindowFixture;
@@ -218,6 +219,25 @@ TEST_F(MenuCommands, ReinitFromAFullyChangedState) {
     m().smReinitialiser->trigger();
     EXPECT_EQ(Checked(m().mTraitement), std::vector<QString>{"smNormal"});
     EXPECT_EQ(Frames(), 1);
+}
+
+TEST_F(MenuCommands, ReinitGivesTheWindowTheSizeOfThePicture) {
+    window->show();
+    Drain();
+    window->view.modeWin = 2;  // the whole desktop
+    window->smWindowSizeRefresh();
+    Drain();
+    const QSize whole = window->size();
+
+    m().smReinitialiser->trigger();
+    Drain();
+    EXPECT_EQ(window->view.modeWin, 0);
+    EXPECT_NE(window->size(), whole);
+    // The bounds of mode 0 already: refreshing them again changes nothing.
+    const QSize fitted = window->size();
+    window->smWindowSizeRefresh();
+    Drain();
+    EXPECT_EQ(window->size(), fitted);
 }
 
 // ---------------------------------------------------------------- Preferences

@@ -128,6 +128,7 @@ bool TFMain::fMontrerImageFixe(const TBitmap24& picture, const QString& caption)
     savedCaption = caption;
     fActiverMenus();
     source.modeSource = 1;
+    smWindowSizeRefresh();
     // Processed and painted at once.
     platform::PostAppMessage(this, ov::kMsgFrame);
     QCoreApplication::processEvents();

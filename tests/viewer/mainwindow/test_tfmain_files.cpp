@@ -14,6 +14,7 @@
 #include "viewer/files/file_names.h"
 #include "viewer/files/pictures.h"
 #include "viewer/mainwindow/TFMain.h"
+#include "viewer/windows/TZoneImage.h"
 #include "viewer/settings/OvSettings.h"
 
 #include <gtest/gtest.h>
@@ -509,6 +510,18 @@ TEST_F(MainFiles, AStillImageIsProcessedAgainAfterEveryChange) {
     EXPECT_EQ(stops->capture, 1);
     EXPECT_EQ(w.view.rotation, 0);
     EXPECT_EQ(w.view.zoom, 1.0f);
+}
+
+TEST_F(MainFiles, APictureOrAPageTakesTheWindowSizeOfTheCurrentMode) {
+    WritePicture(dir / "a.bmp", 400, 300);
+    WritePicture(dir / "b.bmp", 320, 260);
+    FilesWindow& w = Make();
+    w.view.modeWin = 0;  // the window fits the picture
+    w.resize(700, 500);
+    Show(dir / "a.bmp");
+    EXPECT_EQ(w.zoneImage->size(), QSize(400, 300));
+    Show(dir / "b.bmp");
+    EXPECT_EQ(w.zoneImage->size(), QSize(320, 260));
 }
 
 // ---------------------------------------------------------------- Browsing

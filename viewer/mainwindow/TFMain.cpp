@@ -68,6 +68,10 @@ void TFMain::fLacherDialogues() {
     // The settings object may outlive the window: its dialogs must not open on a window gone.
     settings.showExpertDialog = nullptr;
     settings.showAProposDialog = nullptr;
+    settings.showColourOptionsDialog = nullptr;
+    settings.showImageOptionsDialog = nullptr;
+    settings.showDisplayOptionsDialog = nullptr;
+    settings.showNavigatorOptionsDialog = nullptr;
 }
 
 void TFMain::setLabel(std::unique_ptr<OnScreenLabel> label) {

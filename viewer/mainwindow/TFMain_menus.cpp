@@ -9,6 +9,10 @@
 #include "viewer/app/startup_rules.h"
 #include "viewer/dialogs/TFAPropos.h"
 #include "viewer/dialogs/TFExpert.h"
+#include "viewer/dialogs/TFOptionsAffichage.h"
+#include "viewer/dialogs/TFOptionsCouleurs.h"
+#include "viewer/dialogs/TFOptionsImages.h"
+#include "viewer/dialogs/TFOptionsNavigateur.h"
 #include "viewer/mainwindow/menu_checks.h"
 #include "viewer/network/NetworkCameras.h"
 #include "viewer/network/RoomFile.h"
@@ -153,6 +157,10 @@ void TFMain::fInstallerDialogues() {
         return ExpertRooms{source.networkAvailable == 1, fDossierProgramme(), rooms.currentRoom};
     });
     settings.showAProposDialog = AProposDialogShower(this);
+    settings.showColourOptionsDialog = ColourOptionsDialogShower(this);
+    settings.showImageOptionsDialog = ImageOptionsDialogShower(this, [this] { return pdfAvailable; });
+    settings.showDisplayOptionsDialog = DisplayOptionsDialogShower(this);
+    settings.showNavigatorOptionsDialog = NavigatorOptionsDialogShower(this);
 }
 
 std::string TFMain::fDossierProgramme() const {

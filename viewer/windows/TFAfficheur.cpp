@@ -5,14 +5,7 @@
 #include <QLabel>
 #include <QPalette>
 
-namespace {
-
-QColor couleurWindows(std::uint32_t c) {
-    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF),
-                  static_cast<int>((c >> 16) & 0xFF));
-}
-
-}  // namespace
+#include "platform/qt/colour_value.h"
 
 TFAfficheur::TFAfficheur(QWidget* client, const QWidget* statusBar)
     : QWidget(client), statusBar_(statusBar) {
@@ -47,8 +40,8 @@ void TFAfficheur::Apparence(const QString& face, std::uint32_t fond, std::uint32
     f.setPixelSize(kHauteurCaracteres);
     stAfficheur->setFont(f);
     QPalette p = stAfficheur->palette();
-    p.setColor(QPalette::Window, couleurWindows(fond));
-    p.setColor(QPalette::WindowText, couleurWindows(texte));
+    p.setColor(QPalette::Window, platform::ColourOfValue(fond));
+    p.setColor(QPalette::WindowText, platform::ColourOfValue(texte));
     stAfficheur->setPalette(p);
 }
 

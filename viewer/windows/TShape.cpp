@@ -1,16 +1,9 @@
 #include "viewer/windows/TShape.h"
 
-#include <QColor>
+#include "platform/qt/colour_value.h"
+
 #include <QPainter>
 #include <QPen>
-
-namespace {
-
-QColor couleurWindows(std::uint32_t c) {
-    return QColor(static_cast<int>(c & 0xFF), static_cast<int>((c >> 8) & 0xFF), static_cast<int>((c >> 16) & 0xFF));
-}
-
-}  // namespace
 
 TShape::TShape(QWidget* parent) : QWidget(parent) {
     // Every pixel is painted here.
@@ -31,9 +24,9 @@ void TShape::setPenColour(std::uint32_t colour) {
 
 void TShape::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), couleurWindows(brush_));
+    painter.fillRect(rect(), platform::ColourOfValue(brush_));
     // The outline lies on the shape's outermost pixels.
-    QPen pen(couleurWindows(pen_));
+    QPen pen(platform::ColourOfValue(pen_));
     pen.setWidth(1);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);

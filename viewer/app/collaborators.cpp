@@ -4,16 +4,17 @@
 #include "viewer/capture/LocalCapture.h"
 #include "viewer/mainwindow/TFMain.h"
 #include "viewer/pluginhost/SharedLibraryPluginHost.h"
+#include "viewer/remote/RemoteCommandServer.h"
 #include "viewer/windows/TFAfficheur.h"
 
 #include <QStatusBar>
 
-MainWindowCollaborators createCollaborators(const ProgramOptions& /*options: the command server's*/) {
+MainWindowCollaborators createCollaborators(const ProgramOptions& options) {
     MainWindowCollaborators c;
     c.network = emptyNetworkClient();
     c.capture = std::make_unique<LocalCapture>();
     c.pluginHost = std::make_unique<SharedLibraryPluginHost>(SharedLibraryPluginHost::programPluginFolder());
-    c.commandServer = emptyCommandServer();
+    c.commandServer = std::make_unique<RemoteCommandServer>(options.remoteServer, options.port);
     c.statistics = emptyStatisticsWindow();
     c.navigator = emptyNavigator();
     return c;

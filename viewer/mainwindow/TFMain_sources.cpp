@@ -3,9 +3,13 @@
 // side is in TFMain_capture.cpp.
 #include "viewer/mainwindow/TFMain.h"
 
+#include "viewer/settings/OvSettings.h"
+
 #include <QAction>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 // ---------------------------------------------------------------- Plug-ins
 
@@ -84,4 +88,10 @@ void TFMain::fSmSourceDuroziClick(QAction*) {}
 
 // ---------------------------------------------------------------- Remote commands
 
-void TFMain::fDemarrerServeurCommandes() { collaborators_.commandServer->start(); }
+void TFMain::fDemarrerServeurCommandes() {
+    const CommandServerIdentity identity{settings.identity.productName.Str(), settings.identity.version.Str()};
+    if (collaborators_.commandServer->start(*this, identity)) return;
+    // The program was asked to be driven and cannot be: it ends at once, nothing saved.
+    std::fprintf(stderr, "Remote commands: the thread cannot be started\n");
+    std::_Exit(exitCode);
+}

@@ -329,4 +329,17 @@ TEST_F(RemoteProgram, APortTakenLeavesTheServerSilentAndTheProgramRunning) {
     EXPECT_EQ(WaitExit(program, 60s), 1);
 }
 
+TEST_F(RemoteProgram, AModalDialogNeitherBlocksTheCommandsNorKeepsQuitFromEndingTheProgram) {
+    const pid_t program = Start({"-z", port, "-m"}, "errors.txt");
+    ASSERT_GT(program, 0);
+    ASSERT_EQ(FindWindows(xserver.display(), "^Ovelio$", 1).size(), 1u);
+    Client client("tcp://127.0.0.1:" + port);
+    // F8 outside a plug-in mode: the expert options dialog, modal.
+    EXPECT_EQ(client.ask("sendkeys {F8}"), "ok");
+    ASSERT_EQ(FindWindows(xserver.display(), "^Expert options$", 1, 20s).size(), 1u);
+    EXPECT_EQ(Status(client), StatusText(3, 0, 0, 0));
+    EXPECT_EQ(client.ask("quit"), "ok");
+    EXPECT_EQ(WaitExit(program, 60s), 1);
+}
+
 }  // namespace

@@ -7,6 +7,7 @@
 #include "viewer/mainwindow/TFMain.h"
 #include "viewer/network/TClient.h"
 #include "viewer/pluginhost/SharedLibraryPluginHost.h"
+#include "viewer/remote/RemoteCommandServer.h"
 #include "viewer/settings/OvSettings.h"
 #include "viewer/windows/TFAfficheur.h"
 #include "viewer/windows/TFNavigateur.h"
@@ -15,15 +16,14 @@
 
 #include <QStatusBar>
 
-MainWindowCollaborators createCollaborators(TOvSettings& settings,
-                                            const ProgramOptions& /*options: the command server's*/) {
+MainWindowCollaborators createCollaborators(TOvSettings& settings, const ProgramOptions& options) {
     MainWindowCollaborators c;
     TClient::Environment network;
     network.logStatistics = [&settings] { return settings.expert.logStatistics; };
     c.network = std::make_unique<TClient>(std::move(network));
     c.capture = std::make_unique<LocalCapture>();
     c.pluginHost = std::make_unique<SharedLibraryPluginHost>(SharedLibraryPluginHost::programPluginFolder());
-    c.commandServer = emptyCommandServer();
+    c.commandServer = std::make_unique<RemoteCommandServer>(options.remoteServer, options.port);
     c.statistics = std::make_unique<TFStats>();
     // The navigator lies over the main window's client area: createMainWindow makes it.
     return c;

@@ -1,7 +1,7 @@
 // The viewer's main window: owner of the program state, the frame buffers and bitmaps, the
 // measuring objects and the frame pipeline, and of its collaborators (network client, capture
-// object, plug-in host, command server, statistics window, navigator, on-screen label). Its
-// handlers are split by concern over TFMain_<concern>.cpp.
+// object, plug-in host, command server, statistics window, navigator, on-screen label), and the
+// target of the remote commands. Its handlers are split by concern over TFMain_<concern>.cpp.
 #pragma once
 
 #include "platform/bitmap/Bitmap24.h"
@@ -15,6 +15,7 @@
 #include "viewer/measure/JHisto.h"
 #include "viewer/network/Rooms.h"
 #include "viewer/pluginhost/PluginEntry.h"
+#include "viewer/remote/RemoteTarget.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -34,7 +35,7 @@ class QTimer;
 class TOvSettings;
 class TZoneImage;
 
-class TFMain : public QMainWindow {
+class TFMain : public QMainWindow, public RemoteTarget {
     Q_OBJECT
 
 public:
@@ -255,6 +256,19 @@ public:
     void fTimer1Timer();
     // The navigator follows the region: after a resize, on a press and on every drag move.
     virtual void fMajNavigateur();
+
+    // ---------------------------------------------------------------- Remote commands (TFMain_remote.cpp)
+    // What the remote-command server asks of the window, always on the main thread.
+    RemoteStatus remoteStatus() override;
+    void remoteQuit() override;
+    void remoteDisplay(const QString& path) override;
+    void remotePause() override;
+    void remoteSave() override;
+    void remoteReinit() override;
+    void remoteMessage(const QString& text) override;
+    void remoteArrowKey(int virtualKey) override;
+    void remoteSetZoom(float zoom) override;
+    QWidget* remoteKeyboardWindow() override;
 
 protected:
     // Message box of the pipeline's failures; tests replace it.

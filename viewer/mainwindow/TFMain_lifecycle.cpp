@@ -207,6 +207,8 @@ void TFMain::FormDestroy() {
 }
 
 int TFMain::fTerminer() {
+    // First of all, so that no remote command waits for this thread while it closes.
+    collaborators_.commandServer = emptyCommandServer();
     terminated = true;
     fLacherDialogues();
     source.statusProg = 2;

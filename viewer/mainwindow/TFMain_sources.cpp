@@ -11,6 +11,8 @@
 #include <QMenu>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -171,4 +173,10 @@ bool TFMain::fChoisirReseau(int index) {
 
 // ---------------------------------------------------------------- Remote commands
 
-void TFMain::fDemarrerServeurCommandes() { collaborators_.commandServer->start(); }
+void TFMain::fDemarrerServeurCommandes() {
+    const CommandServerIdentity identity{settings.identity.productName.Str(), settings.identity.version.Str()};
+    if (collaborators_.commandServer->start(*this, identity)) return;
+    // The program was asked to be driven and cannot be: it ends at once, nothing saved.
+    std::fprintf(stderr, "Remote commands: the thread cannot be started\n");
+    std::_Exit(exitCode);
+}

@@ -26,7 +26,7 @@ public:
 
 class EmptyCommandServer final : public CommandServer {
 public:
-    void start() override {}
+    bool start(RemoteTarget&, const CommandServerIdentity&) override { return true; }
 };
 
 class EmptyStatisticsWindow final : public StatisticsWindow {

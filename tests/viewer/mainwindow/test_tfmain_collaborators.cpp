@@ -114,7 +114,10 @@ private:
 class RecordingServer final : public CommandServer {
 public:
     explicit RecordingServer(Calls& calls) : calls_(calls) {}
-    void start() override { calls_.list.push_back("server.start"); }
+    bool start(RemoteTarget&, const CommandServerIdentity&) override {
+        calls_.list.push_back("server.start");
+        return true;
+    }
 
 private:
     Calls& calls_;

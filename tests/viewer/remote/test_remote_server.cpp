@@ -3,6 +3,7 @@
 #include "tests/support/test_application.h"
 #include "platform/qt/app_messages.h"
 #include "viewer/remote/HostAddress.h"
+#include "viewer/remote/RemoteCommandServer.h"
 #include "viewer/remote/RemoteServer.h"
 #include "viewer/remote/RemoteTarget.h"
 
@@ -418,6 +419,32 @@ TEST(RemoteServerEndpoint, EveryInterfaceByDefault) {
     RemoteOptions options;
     options.port = "6000";
     EXPECT_EQ(RemoteServer::Endpoint(options), "tcp://*:6000");
+}
+
+// The main window's server as the command line makes it: listening only when asked, then on
+// every interface unless OV_REMOTE_INTERFACE names one.
+TEST(RemoteCommandServer, ListensWhenAskedOnEveryInterfaceOrTheOneNamed) {
+    const struct {
+        bool listen;
+        const char* port;
+        const char* named;  // OV_REMOTE_INTERFACE; nullptr: not set
+        const char* endpoint;
+    } cases[] = {
+        {true, "5550", nullptr, "tcp://*:5550"},
+        {false, "5550", nullptr, "tcp://*:5550"},
+        {true, "6000", "127.0.0.1", "tcp://127.0.0.1:6000"},
+        {true, "6000", "", "tcp://*:6000"},
+    };
+    for (const auto& c : cases) {
+        if (c.named != nullptr)
+            setenv("OV_REMOTE_INTERFACE", c.named, 1);
+        else
+            unsetenv("OV_REMOTE_INTERFACE");
+        const RemoteCommandServer server(c.listen, c.port);
+        EXPECT_EQ(server.options().listen, c.listen) << c.endpoint;
+        EXPECT_EQ(RemoteServer::Endpoint(server.options()), c.endpoint);
+    }
+    unsetenv("OV_REMOTE_INTERFACE");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // is read back through the program's replies, its caption (the settings file sends the short
 // messages there instead of the on-screen label), its windows and the files it writes.
 #include "tests/support/file_fixtures.h"
+#include "tests/support/media_server.h"
 #include "tests/support/program_run.h"
 #include "viewer/remote/HostAddress.h"
 
@@ -113,8 +114,20 @@ protected:
         fs::create_directories(root / "home");
         fs::copy_file(fs::path(OV_PROGRAM_DIR) / "OvelioDurozi", folder / "OvelioDurozi");
         fs::copy_file(fs::path(OV_PROGRAM_DIR) / "libovdll.so", folder / "libovdll.so");
+        fs::copy_file(fs::path(OV_PROGRAM_DIR) / "libQNRClientVideoFilter.so", folder / "libQNRClientVideoFilter.so");
+        // The program plays the camera of its room from the test media server, as it would a
+        // room's camera; the video transform registered in a registry of the test's own.
+        ASSERT_GT(server.port(), 0);
+        fs::create_directories(folder / "durozi");
+        std::ofstream(folder / "durozi" / "Salle.txt", std::ios::binary) << "board " << server.address() << " 0 1\r\n";
+        const std::string registry = "OV_REGISTRY_FILE=" + (root / "registry.reg").string();
+        const pid_t registering = programrun::Spawn(
+            {(fs::path(OV_PROGRAM_DIR) / "ov_regsvr").string(), (folder / "libQNRClientVideoFilter.so").string()},
+            {registry}, nullptr);
+        ASSERT_EQ(WaitExit(registering, 30s), 0);
         // Short messages go to the caption, where the test reads them.
-        std::ofstream(folder / "Ovelio.ini", std::ios::binary) << "[Afficheur]\r\nAffichage=0\r\n";
+        std::ofstream(folder / "Ovelio.ini", std::ios::binary)
+            << "[Afficheur]\r\nAffichage=0\r\n[Client]\r\nconfig reseau active=Salle\r\nalias actif=board\r\n";
         // Under the leak checker: fontconfig and D-Bus, under the toolkit, keep blocks they never free.
         std::ofstream(root / "lsan.supp") << "leak:libfontconfig.so\nleak:libdbus-1.so\n";
         port = std::to_string(FreePort());
@@ -128,7 +141,9 @@ protected:
                "QT_QPA_PLATFORM=xcb",
                // A point for the decimal separator, in the numbers of "zoom" and of the captions.
                "LC_ALL=C.UTF-8",
-               "OV_REMOTE_INTERFACE=127.0.0.1"};
+               "OV_REMOTE_INTERFACE=127.0.0.1",
+               "OV_SHARED_FRAME_NAME=ov-remote-test-" + std::to_string(getpid()),
+               registry};
     }
     void TearDown() override {
         for (const pid_t pid : started)
@@ -173,6 +188,7 @@ protected:
         return reply;
     }
 
+    ovtest::MediaServer server{{"--width", "160", "--height", "120", "--fps", "10"}};
     fs::path root, folder;
     std::string port;
     programrun::XServer xserver;
@@ -190,7 +206,7 @@ std::string StatusText(int modeSource, int statusSource, int modeParam, int iSce
 TEST_F(RemoteProgram, EveryCommandOfTheTableDrivesTheRunningProgram) {
     const pid_t program = Start({"-z", port, "-m"}, "errors.txt");
     ASSERT_GT(program, 0);
-    const std::vector<unsigned long> windows = FindWindows(xserver.display(), "^Ovelio$", 1);
+    const std::vector<unsigned long> windows = FindWindows(xserver.display(), "^Ovelio", 1);
     ASSERT_EQ(windows.size(), 1u) << "no window captioned Ovelio";
     window = windows[0];
     Client client("tcp://127.0.0.1:" + port);
@@ -212,8 +228,8 @@ TEST_F(RemoteProgram, EveryCommandOfTheTableDrivesTheRunningProgram) {
     };
     for (const auto& [request, reply] : informational) EXPECT_EQ(client.ask(request), reply) << request;
 
-    // Started on the network source; nothing chosen yet.
-    EXPECT_EQ(Status(client), StatusText(3, 0, 0, 0));
+    // Started on the room's network camera, which plays.
+    EXPECT_EQ(Status(client), StatusText(3, 2, 0, 0));
 
     // "aff": the first argument, one blank, the remaining arguments.
     EXPECT_EQ(client.ask("aff hello"), "ok");
@@ -224,7 +240,7 @@ TEST_F(RemoteProgram, EveryCommandOfTheTableDrivesTheRunningProgram) {
     // "sendkeys": keys handled as typed. Z chooses the zoom as the adjustment and shows it.
     EXPECT_EQ(client.ask("sendkeys z"), "ok");
     EXPECT_EQ(CaptionBecomes("Ovelio, Zoom  1.0"), "Ovelio, Zoom  1.0");
-    EXPECT_EQ(Status(client), StatusText(3, 0, 2, 0));
+    EXPECT_EQ(Status(client), StatusText(3, 2, 2, 0));
 
     // "zoom": brought into 1 to 8; what is not a number is refused and changes nothing.
     const std::vector<std::pair<std::string, std::string>> zooms{
@@ -251,14 +267,14 @@ TEST_F(RemoteProgram, EveryCommandOfTheTableDrivesTheRunningProgram) {
 
     // A mode change by its key, then "status".
     EXPECT_EQ(client.ask("sendkeys {F7}"), "ok");
-    EXPECT_EQ(Status(client), StatusText(3, 0, 0, 1));
+    EXPECT_EQ(Status(client), StatusText(3, 2, 0, 1));
     EXPECT_EQ(client.ask("sendkeys {f7}{F7}"), "ok");
-    EXPECT_EQ(Status(client), StatusText(3, 0, 0, 3));
+    EXPECT_EQ(Status(client), StatusText(3, 2, 0, 3));
 
     // "reinit": the adjustments and the mode back to their start.
     EXPECT_EQ(client.ask("reinit"), "ok");
     EXPECT_EQ(CaptionBecomes("Ovelio, réinitialisation"), "Ovelio, réinitialisation");
-    EXPECT_EQ(Status(client), StatusText(3, 0, 0, 0));
+    EXPECT_EQ(Status(client), StatusText(3, 2, 0, 0));
 
     // "display": a picture whose path has blanks, loaded whole; it becomes the source, and the
     // network source is asked to stop.
@@ -284,9 +300,9 @@ TEST_F(RemoteProgram, EveryCommandOfTheTableDrivesTheRunningProgram) {
     for (int i = 0; i < 50 && Snapshots(images).size() < 2; ++i) std::this_thread::sleep_for(100ms);
     EXPECT_EQ(Snapshots(images).size(), 2u);
 
-    // "pause": the Play command; from a still picture it asks for the network camera to run.
+    // "pause": the Play command; from a still picture the network camera plays again.
     EXPECT_EQ(client.ask("pause"), "ok");
-    EXPECT_EQ(Status(client), StatusText(1, 2, 0, 0));
+    EXPECT_EQ(Status(client), StatusText(3, 2, 0, 0));
 
     // The three syntax errors of "sendkeys": three message boxes, and the reply does not wait
     // for anyone to close them.
@@ -294,7 +310,7 @@ TEST_F(RemoteProgram, EveryCommandOfTheTableDrivesTheRunningProgram) {
     EXPECT_EQ(client.ask("sendkeys a\xe2\x82\xac{BOGUS}b{LEFT"), "ok");
     EXPECT_LT(std::chrono::steady_clock::now() - asked, 10s);
     EXPECT_EQ(FindWindows(xserver.display(), "^SendKeys$", 3, 20s).size(), 3u);
-    EXPECT_EQ(Status(client), StatusText(1, 2, 0, 0));
+    EXPECT_EQ(Status(client), StatusText(3, 2, 0, 0));
 
     // "quit": the Quit command; the program ends as it always does, its settings written.
     EXPECT_EQ(client.ask("quit"), "ok");
@@ -313,7 +329,7 @@ TEST_F(RemoteProgram, APortTakenLeavesTheServerSilentAndTheProgramRunning) {
 
     const pid_t program = Start({"-z", port, "-m"}, "errors.txt");
     ASSERT_GT(program, 0);
-    const std::vector<unsigned long> windows = FindWindows(xserver.display(), "^Ovelio$", 1);
+    const std::vector<unsigned long> windows = FindWindows(xserver.display(), "^Ovelio", 1);
     ASSERT_EQ(windows.size(), 1u);
     // The one line for the developer, naming endpoint and error.
     std::string errors;
@@ -332,12 +348,12 @@ TEST_F(RemoteProgram, APortTakenLeavesTheServerSilentAndTheProgramRunning) {
 TEST_F(RemoteProgram, AModalDialogNeitherBlocksTheCommandsNorKeepsQuitFromEndingTheProgram) {
     const pid_t program = Start({"-z", port, "-m"}, "errors.txt");
     ASSERT_GT(program, 0);
-    ASSERT_EQ(FindWindows(xserver.display(), "^Ovelio$", 1).size(), 1u);
+    ASSERT_EQ(FindWindows(xserver.display(), "^Ovelio", 1).size(), 1u);
     Client client("tcp://127.0.0.1:" + port);
     // F8 outside a plug-in mode: the expert options dialog, modal.
     EXPECT_EQ(client.ask("sendkeys {F8}"), "ok");
     ASSERT_EQ(FindWindows(xserver.display(), "^Expert options$", 1, 20s).size(), 1u);
-    EXPECT_EQ(Status(client), StatusText(3, 0, 0, 0));
+    EXPECT_EQ(Status(client), StatusText(3, 2, 0, 0));
     EXPECT_EQ(client.ask("quit"), "ok");
     EXPECT_EQ(WaitExit(program, 60s), 1);
 }

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # CPU use of the viewer while it shows a network camera, against a plain GStreamer decode of the
 # same stream: the test media server plays a 1080p H.264 scene at 25 frames a second on
-# 127.0.0.1, then each of the two runs for SECONDS seconds (default 20) and the CPU seconds it
-# used (user + system, from /proc/PID/stat) are printed with their ratio.
+# 127.0.0.1, the two run side by side (other work on the machine weighs on both
+# alike) and the CPU seconds each used over SECONDS seconds (default 20; user + system time,
+# from /proc/PID/stat) are printed with their ratio.
 #
 #   bash scripts/measure_cpu.sh [SECONDS]
 #
@@ -23,7 +24,10 @@ done
 work=$(mktemp -d)
 server=""
 cleanup() {
-  [ -n "$server" ] && kill "$server" 2>/dev/null && wait "$server" 2>/dev/null
+  if [ -n "$server" ]; then
+    kill "$server" 2>/dev/null || true
+    wait "$server" 2>/dev/null || true
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -54,55 +58,57 @@ cpu_ticks() {
   echo $(( ${12} + ${13} ))
 }
 
-# Runs a command in the background for the given time after a settling second; prints the
-# CPU seconds it used in that span. $1 is a name for messages, the rest the command.
-measure() {
-  local name=$1
-  shift
+# Starts a command in the background; sets PID to the process whose command line matches the
+# extended regular expression $1 (the command itself, or the program a wrapper started).
+PID=""
+LAUNCHED=()
+launch() {
+  local match=$1 name=$2
+  shift 2
   "$@" >"$work/$name.out" 2>&1 &
-  local launcher=$!
-  # The measured process: the launcher itself, or the program a wrapper started.
-  local pid=""
+  LAUNCHED+=("$!")
+  PID=""
   for _ in $(seq 1 100); do
-    pid=$(pgrep -n -f "$MATCH" || true)
-    [ -n "$pid" ] && break
+    PID=$(pgrep -n -f "$match" || true)
+    [ -n "$PID" ] && return 0
     sleep 0.1
   done
-  if [ -z "$pid" ]; then
-    echo "measure_cpu: $name did not start" >&2
-    cat "$work/$name.out" >&2
-    kill "$launcher" 2>/dev/null || true
-    return 1
-  fi
-  sleep 3  # connection, first frames
-  local before after
-  before=$(cpu_ticks "$pid")
-  sleep "$seconds"
-  after=$(cpu_ticks "$pid")
-  kill -TERM "$pid" 2>/dev/null || true
-  wait "$launcher" 2>/dev/null || true
-  echo "$(( after - before ))"
+  echo "measure_cpu: $name did not start" >&2
+  cat "$work/$name.out" >&2
+  return 1
 }
 
 # The reference: decode and convert to BGR, nothing else.
-MATCH="^gst-launch-1.0 rtspsrc location=$location"
-ref=$(measure gst gst-launch-1.0 rtspsrc "location=$location" protocols=tcp latency=200 ! decodebin ! \
-  videoconvert ! video/x-raw,format=BGR ! fakesink sync=false)
+launch "^gst-launch-1.0 rtspsrc location=$location" gst \
+  gst-launch-1.0 rtspsrc "location=$location" protocols=tcp latency=200 ! decodebin ! \
+  videoconvert ! video/x-raw,format=BGR ! fakesink sync=false
+gst=$PID
 
-# The viewer, from a copy of its program folder with a room that names the camera.
+# The viewer, from a copy of its program folder with a room that names the camera; its video
+# transform registered in a registry file of the run's own, its shared frame memory under a
+# name of its own: a viewer running meanwhile is not disturbed.
 cp -r "$program" "$work/program"
 mkdir -p "$work/program/durozi"
 printf '%s 127.0.0.1:%s 0 1\r\n' "$alias" "$port" >"$work/program/durozi/Measure.txt"
 printf '[Client]\r\nconfig reseau active=Measure\r\nalias actif=%s\r\n' "$alias" >"$work/program/Ovelio.ini"
-# Its video transform registered in a registry file of the run's own, its shared frame memory
-# under a name of its own: a viewer running meanwhile is not disturbed.
 export OV_REGISTRY_FILE="$work/registry.reg"
 export OV_SHARED_FRAME_NAME="UMBufMap-measure-$$"
 "$work/program/ov_regsvr" "$work/program/libQNRClientVideoFilter.so" >/dev/null
-MATCH="^$work/program/OvelioDurozi"
-viewer=$(measure viewer xvfb-run -a "$work/program/OvelioDurozi" -m)
+launch "^$work/program/OvelioDurozi" viewer xvfb-run -a "$work/program/OvelioDurozi" -m
+viewer=$PID
 
-awk -v ref="$ref" -v viewer="$viewer" -v hz="$ticks" -v s="$seconds" 'BEGIN {
+# Both run at once, so that the other work on the machine weighs on both alike; the span
+# starts once the connections are made and the first frames are through.
+sleep 4
+gst_before=$(cpu_ticks "$gst")
+viewer_before=$(cpu_ticks "$viewer")
+sleep "$seconds"
+ref=$(( $(cpu_ticks "$gst") - gst_before ))
+viewer_used=$(( $(cpu_ticks "$viewer") - viewer_before ))
+kill -TERM "$gst" "$viewer" 2>/dev/null || true
+wait "${LAUNCHED[@]}" 2>/dev/null || true
+
+awk -v ref="$ref" -v viewer="$viewer_used" -v hz="$ticks" -v s="$seconds" 'BEGIN {
   printf "gst-launch reference: %.2f CPU s in %d s (%.0f %% of a core)\n", ref / hz, s, 100 * ref / hz / s
   printf "viewer:               %.2f CPU s in %d s (%.0f %% of a core)\n", viewer / hz, s, 100 * viewer / hz / s
   if (ref > 0) printf "ratio viewer / reference: %.2f\n", viewer / ref

@@ -1,11 +1,14 @@
 // One network frame's way through the shared frame memory at 1920 x 1080: the transform's
-// WriteSharedFrame (open, map, lock, header and pixels, unmap, close) and the viewer's reader
-// (open, map, lock, check the header, copy out), against two plain copies of the same bytes.
+// WriteSharedFrame (find the object, lock, header and pixels) and the viewer's poll (find the
+// object, lock, check the header, copy the rows into the source bitmap), against two plain
+// copies of the same bytes.
 #include "include/ov/frame.h"
 #include "platform/sharedmem/shared_frame_io.h"
 #include "platform/sharedmem/shared_memory.h"
+#include "platform/bitmap/Bitmap24.h"
 #include "bench/ratio.h"
 #include "videotransform/Transform.h"
+#include "viewer/network/source_frame.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -43,14 +46,19 @@ const int kRegistered = [] {
             header.width = kWidth;
             header.height = kHeight;
             platform::SharedFrameCopy copy;
+            TBitmap24 source;
             const std::string object = platform::SharedFrameObjectName();
+            const auto intoSource = [&source](const ov::SharedFrameHeader& h, const std::uint8_t* pixels,
+                                              std::int64_t bytes) {
+                return CopyFrameToSourceBitmap(source, h.width, h.height, pixels, bytes);
+            };
             std::int32_t last = 0;
             for (auto _ : state) {
                 ++header.frameCounter;
                 videotransform::WriteSharedFrame(frame.data(), header);
-                if (platform::TakeSharedFrame(object, last, copy) == platform::SharedFrameTake::Taken)
+                if (platform::TakeSharedFrameWith(object, last, copy, intoSource) == platform::SharedFrameTake::Taken)
                     last = copy.header.frameCounter;
-                benchmark::DoNotOptimize(copy.pixels.data());
+                benchmark::DoNotOptimize(source.bits());
             }
             if (last != header.frameCounter) state.SkipWithError("a frame was not taken");
             owner.Close();

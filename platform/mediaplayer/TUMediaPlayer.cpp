@@ -40,7 +40,6 @@ std::int32_t errorIdFor(const GError* error, bool framesFlowed) {
 // One connection, from Play to Stop: the pipeline, its event thread and the transform.
 struct TUMediaPlayer::Connection {
     GstElement* pipeline = nullptr;
-    GstElement* convert = nullptr;
     std::thread events;
     std::atomic<bool> stopping{false};
     std::atomic<bool> framesFlowed{false};
@@ -53,7 +52,10 @@ struct TUMediaPlayer::Connection {
     ICustomVideoTransform* transform = nullptr;
     bool transformTried = false;
     GstVideoInfo info{};
-    bool infoValid = false;
+    // Converts the decoded frames to 24-bit rows; made again when their format changes.
+    GstVideoConverter* converter = nullptr;
+    GstVideoInfo converterInput{};
+    GstVideoInfo converterOutput{};
     std::vector<std::uint8_t> rows;  // the frame bottom-up at the frame row step
 
     ~Connection() { Close(); }
@@ -99,6 +101,8 @@ struct TUMediaPlayer::Connection {
         pipeline = nullptr;
         if (transform != nullptr) transform->Release();
         transform = nullptr;
+        if (converter != nullptr) gst_video_converter_free(converter);
+        converter = nullptr;
     }
 
     // Streaming thread: one decoded frame, bottom-up BGR.
@@ -124,24 +128,49 @@ struct TUMediaPlayer::Connection {
         return GST_FLOW_OK;
     }
 
+    // The converter for the decoded format, to blue-green-red rows; null when it cannot be had.
+    GstVideoConverter* ConverterFor(const GstVideoInfo& input) {
+        if (converter != nullptr && gst_video_info_is_equal(&input, &converterInput)) return converter;
+        if (converter != nullptr) gst_video_converter_free(converter);
+        converterInput = input;
+        // Same size, frame rate, pixel aspect and interlacing: only the format changes.
+        gst_video_info_set_interlaced_format(&converterOutput, GST_VIDEO_FORMAT_BGR, input.interlace_mode,
+                                             static_cast<guint>(input.width), static_cast<guint>(input.height));
+        converterOutput.fps_n = input.fps_n;
+        converterOutput.fps_d = input.fps_d;
+        converterOutput.par_n = input.par_n;
+        converterOutput.par_d = input.par_d;
+        // One thread, as the conversion element of a pipeline has by default.
+        GstStructure* options = gst_structure_new("GstVideoConverter", GST_VIDEO_CONVERTER_OPT_THREADS, G_TYPE_UINT,
+                                                  1u, nullptr);
+        converter = gst_video_converter_new(&converterInput, &converterOutput, options);
+        if (converter == nullptr)
+            std::fprintf(stderr, "UMediaPlayer: decoded frames in %s cannot be converted, they are dropped\n",
+                         gst_video_format_to_string(GST_VIDEO_INFO_FORMAT(&input)));
+        return converter;
+    }
+
     void Hand(GstSample* sample) {
         GstCaps* caps = gst_sample_get_caps(sample);
         GstBuffer* buffer = gst_sample_get_buffer(sample);
         if (caps == nullptr || buffer == nullptr || !gst_video_info_from_caps(&info, caps)) return;
+        GstVideoConverter* toRows = ConverterFor(info);
+        if (toRows == nullptr) return;
         GstVideoFrame frame;
         if (!gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ)) return;
         const int width = GST_VIDEO_FRAME_WIDTH(&frame);
         const int height = GST_VIDEO_FRAME_HEIGHT(&frame);
         const std::int64_t step = ov::frameRowStep(width);
         const std::int64_t length = step * height;
-        const auto* top = static_cast<const std::uint8_t*>(GST_VIDEO_FRAME_PLANE_DATA(&frame, 0));
-        const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, 0);
-        // Rows bottom-up, as a device-independent bitmap holds them: one copy, row by row.
+        // Rows bottom-up, as a device-independent bitmap holds them, written by the conversion
+        // itself: the destination starts at the last row and steps backwards, so the decoded
+        // frame is read and the rows are written once.
         rows.resize(static_cast<std::size_t>(length));
-        const auto copied = static_cast<std::size_t>(std::min<std::int64_t>(step, stride));
-        for (int y = 0; y < height; ++y)
-            std::memcpy(rows.data() + static_cast<std::ptrdiff_t>(height - 1 - y) * step,
-                        top + static_cast<std::ptrdiff_t>(y) * stride, copied);
+        GstVideoFrame bottomUp{};
+        bottomUp.info = converterOutput;
+        bottomUp.info.stride[0] = -static_cast<gint>(step);
+        bottomUp.data[0] = rows.data() + static_cast<std::ptrdiff_t>(height - 1) * step;
+        gst_video_converter_frame(toRows, &frame, &bottomUp);
         gst_video_frame_unmap(&frame);
         CustomFrameRecord record{};
         record.subtype = MEDIASUBTYPE_RGB24;
@@ -232,32 +261,26 @@ com::HRESULT TUMediaPlayer::Play() {
     GstElement* pipeline = gst_pipeline_new("umediaplayer");
     GstElement* source = gst_element_factory_make("rtspsrc", nullptr);
     GstElement* decode = gst_element_factory_make("decodebin", nullptr);
-    GstElement* convert = gst_element_factory_make("videoconvert", nullptr);
-    GstElement* bgr = gst_element_factory_make("capsfilter", nullptr);
     GstElement* sink = gst_element_factory_make("appsink", nullptr);
-    if (pipeline == nullptr || source == nullptr || decode == nullptr || convert == nullptr || bgr == nullptr ||
-        sink == nullptr) {
-        for (GstElement* e : {pipeline, source, decode, convert, bgr, sink})
+    if (pipeline == nullptr || source == nullptr || decode == nullptr || sink == nullptr) {
+        for (GstElement* e : {pipeline, source, decode, sink})
             if (e != nullptr) gst_object_unref(gst_object_ref_sink(e));
-        std::fprintf(stderr, "UMediaPlayer: a GStreamer element is missing (rtspsrc, decodebin, videoconvert "
-                             "or appsink)\n");
+        std::fprintf(stderr, "UMediaPlayer: a GStreamer element is missing (rtspsrc, decodebin or appsink)\n");
         return com::E_FAIL;
     }
-    gst_bin_add_many(GST_BIN(pipeline), source, decode, convert, bgr, sink, nullptr);
+    gst_bin_add_many(GST_BIN(pipeline), source, decode, sink, nullptr);
     g_object_set(source, "location", url->c_str(), "latency", 200u, "tcp-timeout", kTcpTimeoutMicroseconds,
                  nullptr);
     gst_util_set_object_arg(G_OBJECT(source), "protocols", multicast_ ? "udp-mcast" : "tcp");
-    GstCaps* caps = gst_caps_from_string("video/x-raw,format=BGR");
-    g_object_set(bgr, "caps", caps, nullptr);
+    // Decoded frames in their own format; the streaming thread converts them (Hand).
+    GstCaps* caps = gst_caps_from_string("video/x-raw");
+    g_object_set(sink, "caps", caps, "sync", FALSE, "max-buffers", 2u, nullptr);
     gst_caps_unref(caps);
-    g_object_set(sink, "sync", FALSE, "max-buffers", 2u, nullptr);
-    gst_element_link_many(convert, bgr, sink, nullptr);
 
     c->pipeline = pipeline;
-    c->convert = convert;
     g_signal_connect(source, "select-stream", G_CALLBACK(selectStream), nullptr);
     g_signal_connect(source, "pad-added", G_CALLBACK(linkToSink), decode);
-    g_signal_connect(decode, "pad-added", G_CALLBACK(linkToSink), convert);
+    g_signal_connect(decode, "pad-added", G_CALLBACK(linkToSink), sink);
     GstAppSinkCallbacks callbacks{};
     callbacks.new_sample = newSample;
     gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, c.get(), nullptr);

@@ -3,6 +3,8 @@
 #include "platform/sharedmem/shared_memory.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <new>
 
 namespace platform {
@@ -11,6 +13,24 @@ namespace {
 
 // Offsets 0 to 35: every header field up to the reserved bytes.
 constexpr std::size_t kWrittenHeaderBytes = offsetof(ov::SharedFrameHeader, reserved);
+
+// A view kept mapped between calls, and the lock that gives it to one call at a time. Writers
+// and readers have one each: the hand-over lock only keeps apart views with open files of
+// their own. Never destroyed, so a call on another thread during exit finds it intact.
+struct KeptView {
+    std::mutex mutex;
+    SharedMemoryView view;
+};
+
+KeptView& writerView() {
+    static KeptView* const kept = new KeptView;
+    return *kept;
+}
+
+KeptView& readerView() {
+    static KeptView* const kept = new KeptView;
+    return *kept;
+}
 
 }  // namespace
 
@@ -25,31 +45,40 @@ int WriteSharedFrameTo(const std::string& objectName, const ov::SharedFrameHeade
     if (bytes < 0 || pixels == nullptr) bytes = 0;
     if (bytes > ov::kSharedFramePixelCapacity) bytes = ov::kSharedFramePixelCapacity;
 
-    SharedMemoryView view;
-    switch (view.Open(objectName, 0, ov::kSharedFrameMapSize)) {
+    KeptView& kept = writerView();
+    const std::lock_guard<std::mutex> lock(kept.mutex);
+    SharedMemoryView& view = kept.view;
+    switch (view.Reopen(objectName, ov::kSharedFrameMapSize, ov::kSharedFrameMapSize)) {
     case SharedMemoryView::OpenResult::NotFound: return 1;
     case SharedMemoryView::OpenResult::MapFailed: return 2;
     case SharedMemoryView::OpenResult::Opened: break;
     }
     view.LockExclusive();
-    const bool written = view.Write(0, &header, kWrittenHeaderBytes) &&
-                         view.Write(ov::kSharedFrameDataOffset, pixels, bytes);
+    std::memcpy(view.data(), &header, kWrittenHeaderBytes);
+    if (bytes > 0) std::memcpy(view.data() + ov::kSharedFrameDataOffset, pixels, static_cast<std::size_t>(bytes));
     view.Unlock();
-    return written ? 0 : 2;
+    return 0;
 }
 
-SharedFrameTake TakeSharedFrame(const std::string& objectName, std::int32_t lastTaken, SharedFrameCopy& out) {
+SharedFrameTake TakeSharedFrameWith(const std::string& objectName, std::int32_t lastTaken, SharedFrameCopy& out,
+                                    const SharedFramePixels& use) {
     out.headerRead = false;
-    SharedMemoryView view;
-    switch (view.Open(objectName, 0, ov::kSharedFrameMapSize)) {
+    KeptView& kept = readerView();
+    const std::lock_guard<std::mutex> lock(kept.mutex);
+    SharedMemoryView& view = kept.view;
+    switch (view.Reopen(objectName, ov::kSharedFrameMapSize, ov::kSharedFrameMapSize)) {
     case SharedMemoryView::OpenResult::NotFound: return SharedFrameTake::NoMapping;
     case SharedMemoryView::OpenResult::MapFailed: return SharedFrameTake::Unreadable;
     case SharedMemoryView::OpenResult::Opened: break;
     }
     if (!view.TryLockShared()) return SharedFrameTake::NothingNew;  // a write is in progress
+    struct Unlock {
+        SharedMemoryView& view;
+        ~Unlock() { view.Unlock(); }
+    } unlock{view};
 
     ov::SharedFrameHeader& h = out.header;
-    if (!view.Read(0, &h, sizeof h)) return SharedFrameTake::Unreadable;
+    std::memcpy(&h, view.data(), sizeof h);
     out.headerRead = true;
     if (h.frameCounter == lastTaken) return SharedFrameTake::NothingNew;
     if (h.dataLength == 0) return SharedFrameTake::Unreadable;
@@ -58,13 +87,21 @@ SharedFrameTake TakeSharedFrame(const std::string& objectName, std::int32_t last
     if (h.dataOffset != ov::kSharedFrameDataOffset || length < 0 || length > ov::kSharedFramePixelCapacity ||
         h.width <= 0 || h.height <= 0)
         return SharedFrameTake::NothingNew;
-    try {
-        out.pixels.resize(static_cast<std::size_t>(length));
-    } catch (const std::bad_alloc&) {
-        return SharedFrameTake::Unreadable;
-    }
-    if (!view.Read(ov::kSharedFrameDataOffset, out.pixels.data(), length)) return SharedFrameTake::Unreadable;
-    return SharedFrameTake::Taken;  // the view's close releases the lock
+    if (!use(h, view.data() + ov::kSharedFrameDataOffset, length)) return SharedFrameTake::Unreadable;
+    return SharedFrameTake::Taken;
+}
+
+SharedFrameTake TakeSharedFrame(const std::string& objectName, std::int32_t lastTaken, SharedFrameCopy& out) {
+    return TakeSharedFrameWith(objectName, lastTaken, out,
+                               [&out](const ov::SharedFrameHeader&, const std::uint8_t* pixels, std::int64_t bytes) {
+                                   try {
+                                       out.pixels.resize(static_cast<std::size_t>(bytes));
+                                   } catch (const std::bad_alloc&) {
+                                       return false;
+                                   }
+                                   std::memcpy(out.pixels.data(), pixels, static_cast<std::size_t>(bytes));
+                                   return true;
+                               });
 }
 
 }  // namespace platform

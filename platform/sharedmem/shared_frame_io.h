@@ -5,11 +5,16 @@
 // pixels; a reader holds it shared while it reads the header and copies the pixels. A reader
 // that finds the lock taken treats its poll as "nothing new" and looks again at its next poll,
 // so it never waits and never takes a torn frame.
+//
+// Writers and readers each keep their view of the object mapped from call to call (one for the
+// writers of the process, one for its readers, each used by one call at a time) while the name
+// still denotes the same object; a frame is then copied straight into and out of the mapping.
 #pragma once
 
 #include "include/ov/shared_frame.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -42,5 +47,16 @@ struct SharedFrameCopy {
 // sound: dataOffset 64, 0 < dataLength <= kSharedFramePixelCapacity, width and height above 0.
 // `out.pixels` is reused from call to call.
 SharedFrameTake TakeSharedFrame(const std::string& objectName, std::int32_t lastTaken, SharedFrameCopy& out);
+
+// The pixels of a frame being taken, in the mapping: `bytes` (dataLength) of them. Valid only
+// for the time of the call, while the writer is held off; false when they could not be used
+// (the take then counts as Unreadable).
+using SharedFramePixels = std::function<bool(const ov::SharedFrameHeader& header, const std::uint8_t* pixels,
+                                             std::int64_t bytes)>;
+
+// TakeSharedFrame that hands the pixels to `use` instead of copying them into `out.pixels`
+// (left as it is), so that they can go straight to where they are needed.
+SharedFrameTake TakeSharedFrameWith(const std::string& objectName, std::int32_t lastTaken, SharedFrameCopy& out,
+                                    const SharedFramePixels& use);
 
 }  // namespace platform

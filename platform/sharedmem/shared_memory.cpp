@@ -69,24 +69,68 @@ void SharedMemoryOwner::Close() {
 
 SharedMemoryView::~SharedMemoryView() { Close(); }
 
-SharedMemoryView::OpenResult SharedMemoryView::Open(const std::string& objectName, std::int64_t length,
-                                                    std::int64_t required) {
-    Close();
+int SharedMemoryView::openChecked(const std::string& objectName, std::int64_t length, std::int64_t required,
+                                  OpenResult& result, std::uint64_t& device, std::uint64_t& inode) {
     const int fd = shm_open(objectName.c_str(), O_RDWR | O_CLOEXEC, 0);
-    if (fd < 0) return OpenResult::NotFound;
+    if (fd < 0) {
+        result = OpenResult::NotFound;
+        return -1;
+    }
     struct stat st {};
     if (fstat(fd, &st) != 0 || st.st_uid != geteuid()) {
         // Only an object of our own user is trusted with frames.
         close(fd);
-        return OpenResult::NotFound;
+        result = OpenResult::NotFound;
+        return -1;
     }
     // Touching pages beyond the object's end would raise SIGBUS: refuse a short object.
     if (length < 0 || length > required || st.st_size < required) {
         close(fd);
+        result = OpenResult::MapFailed;
+        return -1;
+    }
+    device = static_cast<std::uint64_t>(st.st_dev);
+    inode = static_cast<std::uint64_t>(st.st_ino);
+    result = OpenResult::Opened;
+    return fd;
+}
+
+SharedMemoryView::OpenResult SharedMemoryView::Open(const std::string& objectName, std::int64_t length,
+                                                    std::int64_t required) {
+    Close();
+    OpenResult result = OpenResult::NotFound;
+    const int fd = openChecked(objectName, length, required, result, device_, inode_);
+    if (fd < 0) return result;
+    fd_ = fd;
+    objectName_ = objectName;
+    if (length > 0 && !Extend(length)) {
+        Close();
         return OpenResult::MapFailed;
     }
+    return OpenResult::Opened;
+}
+
+SharedMemoryView::OpenResult SharedMemoryView::Reopen(const std::string& objectName, std::int64_t length,
+                                                      std::int64_t required) {
+    OpenResult result = OpenResult::NotFound;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    const int fd = openChecked(objectName, length, required, result, device, inode);
+    if (fd < 0) {
+        Close();
+        return result;
+    }
+    // The same object (an object cannot take the identity of one still open here): keep it.
+    if (fd_ >= 0 && objectName == objectName_ && device == device_ && inode == inode_ && length <= length_) {
+        close(fd);
+        return OpenResult::Opened;
+    }
+    Close();
     fd_ = fd;
-    if (length > 0 && !Extend(length)) {
+    objectName_ = objectName;
+    device_ = device;
+    inode_ = inode;
+    if (length > 0 && !map(length, false)) {
         Close();
         return OpenResult::MapFailed;
     }
@@ -97,8 +141,12 @@ bool SharedMemoryView::Extend(std::int64_t length) {
     if (fd_ < 0) return false;
     if (length <= length_) return true;
     // MAP_POPULATE sets up the page tables in one go instead of one fault per page.
-    void* p = mmap(nullptr, static_cast<size_t>(length), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE,
-                   fd_, 0);
+    return map(length, true);
+}
+
+bool SharedMemoryView::map(std::int64_t length, bool populate) {
+    void* p = mmap(nullptr, static_cast<size_t>(length), PROT_READ | PROT_WRITE,
+                   MAP_SHARED | (populate ? MAP_POPULATE : 0), fd_, 0);
     if (p == MAP_FAILED) return false;
     if (data_ != nullptr) munmap(data_, static_cast<size_t>(length_));
     data_ = static_cast<std::uint8_t*>(p);
@@ -138,6 +186,9 @@ void SharedMemoryView::Close() {
     length_ = 0;
     if (fd_ >= 0) close(fd_);  // closing the last descriptor drops a lock still held
     fd_ = -1;
+    objectName_.clear();
+    device_ = 0;
+    inode_ = 0;
 }
 
 void SharedMemoryView::LockExclusive() {

@@ -52,6 +52,11 @@ public:
     // Opens the object read-write and maps its first `length` bytes; the object must hold at
     // least `required` bytes (length <= required).
     OpenResult Open(const std::string& objectName, std::int64_t length, std::int64_t required);
+    // Like Open, for a view kept from one use to the next: while the name still denotes the
+    // object already open here (and that object still holds `required` bytes), the open file
+    // and the mapping are kept, so a copy goes straight into or out of pages already mapped.
+    // The mapping is not populated ahead: its pages come in as they are first touched.
+    OpenResult Reopen(const std::string& objectName, std::int64_t length, std::int64_t required);
     // Maps `length` more bytes: the view then covers [0, length). False when it cannot.
     bool Extend(std::int64_t length);
     void Close();
@@ -72,9 +77,17 @@ public:
     void Unlock();
 
 private:
+    // Opens the named object and checks owner and size; the descriptor, or -1 with the result.
+    static int openChecked(const std::string& objectName, std::int64_t length, std::int64_t required,
+                           OpenResult& result, std::uint64_t& device, std::uint64_t& inode);
+    bool map(std::int64_t length, bool populate);
+
     int fd_ = -1;
     std::uint8_t* data_ = nullptr;
     std::int64_t length_ = 0;
+    std::string objectName_;  // for Reopen: the name and the object it denoted when opened
+    std::uint64_t device_ = 0;
+    std::uint64_t inode_ = 0;
 };
 
 }  // namespace platform

@@ -1,13 +1,13 @@
 #include "viewer/network/TClient.h"
 
 #include "include/ov/app_messages.h"
-#include "include/ov/frame.h"
 #include "include/ov/shared_frame.h"
 #include "platform/bitmap/Bitmap24.h"
 #include "platform/mediaplayer/TUMediaPlayer.h"
 #include "platform/qt/app_messages.h"
 #include "platform/qt/message_box.h"
 #include "viewer/network/NetworkCameras.h"
+#include "viewer/network/source_frame.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <new>
 #include <stdexcept>
 #include <string_view>
 
@@ -29,8 +30,6 @@ constexpr int kPollMilliseconds = 100;
 constexpr int kLogMilliseconds = 60000;
 // The player takes its address and alias as texts of at most this many UTF-16 units.
 constexpr qsizetype kPlayerTextUnits = 31;
-// A bitmap's fill before a frame of a new size is copied in: its canvas brush, white.
-constexpr std::uint8_t kCanvasBrush = 255;
 
 // The player's text of a camera row's field; empty when it does not fit.
 std::u16string playerText(std::string_view field) {
@@ -147,7 +146,24 @@ int TClient::CreateSharedFrameMap() {
 }
 
 int TClient::ReadSharedFrame(const std::vector<std::uint8_t>*& block) {
-    const platform::SharedFrameTake result = platform::TakeSharedFrame(mappingName_, lastTaken_, frame_);
+    bool copied = false;
+    const int result = readSharedFrame(
+        [this, &copied](const ov::SharedFrameHeader&, const std::uint8_t* pixels, std::int64_t bytes) {
+            try {
+                frame_.pixels.resize(static_cast<std::size_t>(bytes));
+            } catch (const std::bad_alloc&) {
+                return false;
+            }
+            std::memcpy(frame_.pixels.data(), pixels, static_cast<std::size_t>(bytes));
+            copied = true;
+            return true;
+        });
+    if (result == 0 && copied) block = &frame_.pixels;
+    return result;
+}
+
+int TClient::readSharedFrame(const platform::SharedFramePixels& use) {
+    const platform::SharedFrameTake result = platform::TakeSharedFrameWith(mappingName_, lastTaken_, frame_, use);
     if (frame_.headerRead) currentNumber_ = frame_.header.frameCounter;
     switch (result) {
         case platform::SharedFrameTake::NoMapping: return 1;
@@ -158,7 +174,6 @@ int TClient::ReadSharedFrame(const std::vector<std::uint8_t>*& block) {
     const ov::SharedFrameHeader& header = frame_.header;
     frameWidth_ = header.width;
     frameHeight_ = header.height;
-    block = &frame_.pixels;
     if (logStatistics()) statistics_.recordFrame(header.dataLength, currentNumber_, lastTaken_, header.startTime);
     lastTaken_ = currentNumber_;
     return 0;
@@ -170,37 +185,23 @@ void TClient::Timer1Timer() {
     std::uint8_t& busy = sourceBitmapBusy_ != nullptr ? *sourceBitmapBusy_ : unattached;
     if (busy == 0) {
         busy = 1;
-        const std::vector<std::uint8_t>* block = nullptr;
-        const int result = ReadSharedFrame(block);
+        // The frame goes from the mapping straight into the source bitmap, which the busy flag
+        // keeps for this poll: one copy instead of two.
+        bool filled = false;
+        const int result = readSharedFrame(
+            [this, &filled](const ov::SharedFrameHeader& header, const std::uint8_t* pixels, std::int64_t bytes) {
+                if (sourceBitmap_ != nullptr)
+                    filled = CopyFrameToSourceBitmap(*sourceBitmap_, header.width, header.height, pixels, bytes);
+                return true;  // taken, shown or not
+            });
         // Pending messages run while the bitmap stays marked busy: a frame processed meanwhile
         // works on the main window's previous copy.
         QCoreApplication::processEvents();
-        if (result == 0 && block != nullptr && fillSourceBitmap(*block)) platform::PostAppMessage(this, ov::kMsgFrame);
+        if (result == 0 && filled) platform::PostAppMessage(this, ov::kMsgFrame);
         busy = 0;
     }
     // A stop handled among the pending messages ends the polling.
     if (playing_) Timer1->start();
-}
-
-bool TClient::fillSourceBitmap(const std::vector<std::uint8_t>& block) {
-    if (sourceBitmap_ == nullptr) return false;
-    TBitmap24& bitmap = *sourceBitmap_;
-    const std::int32_t width = frameWidth_;
-    const std::int32_t height = frameHeight_;
-    if (bitmap.width() != width || bitmap.height() != height) {
-        if (!bitmap.setSize(width, height)) return false;
-        bitmap.fill(kCanvasBrush);
-    }
-    const std::int64_t step = ov::frameRowStep(width);
-    const auto rowBytes = static_cast<std::size_t>(width) * 3;
-    const auto available = static_cast<std::int64_t>(block.size());
-    // Rows in memory order from the bitmap's bottom row; only rows wholly within the bytes read.
-    for (std::int32_t row = 0; row < height; ++row) {
-        const std::int64_t offset = row * step;
-        if (offset + static_cast<std::int64_t>(rowBytes) > available) break;
-        std::memcpy(bitmap.row(row), block.data() + offset, rowBytes);
-    }
-    return true;
 }
 
 void TClient::Log() {

@@ -86,8 +86,8 @@ public:
 
 private:
     bool logStatistics() const;
-    // Copies the rows of the taken frame into the source bitmap, resizing it first when needed.
-    bool fillSourceBitmap(const std::vector<std::uint8_t>& block);
+    // ReadSharedFrame's steps, the pixels handed to `use` while they are in the mapping.
+    int readSharedFrame(const platform::SharedFramePixels& use);
 
     Environment environment_;
     int cameraIndex_ = 0;

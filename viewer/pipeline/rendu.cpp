@@ -47,6 +47,16 @@ void renduCouleur(const std::uint8_t* source, std::uint8_t* destination, std::in
                   const std::uint8_t* table)
 {
     const std::int64_t bytes = 3 * std::int64_t{width};
+    // The neutral table (brightness 0, contrast 1, no inversion) leaves every byte as it is.
+    bool neutral = true;
+    for (int i = 0; i < 256 && neutral; ++i)
+        neutral = table[i] == i;
+    if (neutral) {
+        if (width > 0)
+            for (int y = 0; y < height; ++y)
+                std::memcpy(destination + y * step, source + y * step, static_cast<std::size_t>(bytes));
+        return;
+    }
     for (int y = 0; y < height; ++y) {
         const std::uint8_t* s = source + y * step;
         std::uint8_t* d = destination + y * step;

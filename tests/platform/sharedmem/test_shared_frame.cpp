@@ -222,3 +222,63 @@ TEST_F(SharedFrameFixture, ReaderFindingWriterBusyAnswersNothingNew)
     writer.Unlock();
     EXPECT_EQ(platform::TakeSharedFrame(objectName_, 0, copy), SharedFrameTake::Taken);
 }
+
+TEST_F(SharedFrameFixture, KeptViewsFollowTheObjectTheNameDenotes)
+{
+    // Writer and reader keep their mapping between calls: a replaced object (a second instance
+    // of the viewer), a removed one and a short one must each be seen at the next call.
+    std::vector<std::uint8_t> pixels(48);
+    platform::SharedFrameCopy copy;
+    for (std::int32_t number = 1; number <= 2; ++number) {
+        create();  // the first time a new object; the second time it replaces the first
+        std::fill(pixels.begin(), pixels.end(), static_cast<std::uint8_t>(number));
+        ASSERT_EQ(platform::WriteSharedFrameTo(objectName_, header(number, 4, 4, 48), pixels.data()), 0);
+        const auto bytes = rawBytes(objectName_, 64 + 48);
+        EXPECT_EQ(std::count(bytes.begin() + 64, bytes.end(), number), 48) << number;
+        ASSERT_EQ(platform::TakeSharedFrame(objectName_, 0, copy), SharedFrameTake::Taken) << number;
+        EXPECT_EQ(copy.header.frameCounter, number);
+        EXPECT_EQ(copy.pixels, pixels);
+    }
+    owner_.Close();
+    EXPECT_EQ(platform::WriteSharedFrameTo(objectName_, header(3, 4, 4, 48), pixels.data()), 1);
+    EXPECT_EQ(platform::TakeSharedFrame(objectName_, 0, copy), SharedFrameTake::NoMapping);
+
+    platform::SharedMemoryOwner shortOne;
+    ASSERT_TRUE(shortOne.Create(objectName_, 4096));
+    EXPECT_EQ(platform::WriteSharedFrameTo(objectName_, header(4, 4, 4, 48), pixels.data()), 2);
+    EXPECT_EQ(platform::TakeSharedFrame(objectName_, 0, copy), SharedFrameTake::Unreadable);
+    shortOne.Close();
+    create();
+    EXPECT_EQ(platform::WriteSharedFrameTo(objectName_, header(5, 4, 4, 48), pixels.data()), 0);
+    EXPECT_EQ(platform::TakeSharedFrame(objectName_, 0, copy), SharedFrameTake::Taken);
+    EXPECT_EQ(copy.header.frameCounter, 5);
+}
+
+TEST_F(SharedFrameFixture, TakenPixelsAreHandedOverInPlaceAndARefusalIsUnreadable)
+{
+    create();
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(ov::frameRowStep(5) * 3));
+    for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>(i * 3 + 2);
+    ASSERT_EQ(platform::WriteSharedFrameTo(objectName_, header(7, 5, 3, static_cast<std::int32_t>(pixels.size())),
+                                           pixels.data()),
+              0);
+    platform::SharedFrameCopy copy;
+    copy.pixels.assign(3, 9);  // left as it is
+    std::vector<std::uint8_t> seen;
+    std::int32_t seenNumber = 0;
+    const auto keep = [&](const ov::SharedFrameHeader& h, const std::uint8_t* p, std::int64_t bytes) {
+        seenNumber = h.frameCounter;
+        seen.assign(p, p + bytes);
+        return true;
+    };
+    const auto refuse = [](const ov::SharedFrameHeader&, const std::uint8_t*, std::int64_t) { return false; };
+    EXPECT_EQ(platform::TakeSharedFrameWith(objectName_, 0, copy, refuse), SharedFrameTake::Unreadable);
+    ASSERT_EQ(platform::TakeSharedFrameWith(objectName_, 0, copy, keep), SharedFrameTake::Taken);
+    EXPECT_EQ(seenNumber, 7);
+    EXPECT_EQ(seen, pixels);
+    EXPECT_EQ(copy.header.frameCounter, 7);
+    EXPECT_EQ(copy.pixels, std::vector<std::uint8_t>(3, 9));
+    seen.clear();
+    EXPECT_EQ(platform::TakeSharedFrameWith(objectName_, 7, copy, keep), SharedFrameTake::NothingNew);
+    EXPECT_TRUE(seen.empty());
+}

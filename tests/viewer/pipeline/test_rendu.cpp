@@ -203,7 +203,8 @@ TEST(Rendering, MatchTheirDefinitionAtEvenAndOddWidths)
 {
     std::uint8_t palette[768];
     construirePalette(palette, teal, yellow);
-    const auto t = table(-15, 1.7f, 0);
+    // A table that changes the bytes, and the neutral one (brightness 0, contrast 1).
+    for (const auto& t : {table(-15, 1.7f, 0), table(0, 1.0f, 0)})
     for (int width : {1, 2, 3, 4, 5, 8, 37, 64}) {
         const int height = 3;
         const std::int64_t step = ov::frameRowStep(width);
@@ -230,7 +231,7 @@ TEST(Rendering, MatchTheirDefinitionAtEvenAndOddWidths)
                                : rendering == 1 ? t[static_cast<std::size_t>(l)]
                                                 : palette[3 * t[static_cast<std::size_t>(l)] + c];
                 }
-            EXPECT_EQ(ours, expected) << "rendering " << rendering << " width " << width;
+            EXPECT_EQ(ours, expected) << "rendering " << rendering << " width " << width << " table[1] " << int{t[1]};
         }
     }
 }

@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# CPU use of the viewer while it shows a network camera, against a plain GStreamer decode of the
+# same stream: the test media server plays a 1080p H.264 scene at 25 frames a second on
+# 127.0.0.1, the two run side by side (other work on the machine weighs on both
+# alike) and the CPU seconds each used over SECONDS seconds (default 20; user + system time,
+# from /proc/PID/stat) are printed with their ratio.
+#
+#   bash scripts/measure_cpu.sh [SECONDS]
+#
+# Needs the release build (build/release) and xvfb-run; OV_PROGRAM_DIR names another program
+# folder to measure (a copy of an older build, for instance). The viewer runs from a copy of its
+# program folder, so the build's own settings and rooms stay as they are.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds=${1:-20}
+build=build/release
+program=${OV_PROGRAM_DIR:-$build/program}
+server_bin=$build/tools/ov_test_media_server
+for f in "$program/OvelioDurozi" "$server_bin"; do
+  [ -x "$f" ] || { echo "measure_cpu: $f is missing, build the release preset first" >&2; exit 1; }
+done
+
+work=$(mktemp -d)
+server=""
+cleanup() {
+  if [ -n "$server" ]; then
+    kill "$server" 2>/dev/null || true
+    wait "$server" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 130' INT TERM
+
+"$server_bin" --codec h264 --width 1920 --height 1080 --fps 25 >"$work/server.out" 2>"$work/server.err" &
+server=$!
+url=""
+for _ in $(seq 1 150); do
+  url=$(head -n 1 "$work/server.out")
+  [ -n "$url" ] && break
+  kill -0 "$server" 2>/dev/null || break
+  sleep 0.1
+done
+port=$(printf '%s' "$url" | sed -nE 's#^rtsp://[^/]*:([0-9]+)/.*$#\1#p')
+[ -n "$port" ] || { echo "measure_cpu: the test media server did not start" >&2; exit 1; }
+alias=bench
+location="rtsp://127.0.0.1:$port/$alias"
+
+ticks=$(getconf CLK_TCK)
+# utime + stime of a process (all its threads), in clock ticks: fields 14 and 15 of
+# /proc/PID/stat, counted after the command name's closing parenthesis.
+cpu_ticks() {
+  local stat
+  stat=$(cat "/proc/$1/stat" 2>/dev/null) || { echo 0; return; }
+  stat=${stat##*) }
+  set -- $stat
+  echo $(( ${12} + ${13} ))
+}
+
+# Starts a command in the background; sets PID to the process whose command line matches the
+# extended regular expression $1 (the command itself, or the program a wrapper started).
+PID=""
+LAUNCHED=()
+launch() {
+  local match=$1 name=$2
+  shift 2
+  "$@" >"$work/$name.out" 2>&1 &
+  LAUNCHED+=("$!")
+  PID=""
+  for _ in $(seq 1 100); do
+    PID=$(pgrep -n -f "$match" || true)
+    [ -n "$PID" ] && return 0
+    sleep 0.1
+  done
+  echo "measure_cpu: $name did not start" >&2
+  cat "$work/$name.out" >&2
+  return 1
+}
+
+# The reference: decode and convert to BGR, nothing else.
+launch "^gst-launch-1.0 rtspsrc location=$location" gst \
+  gst-launch-1.0 rtspsrc "location=$location" protocols=tcp latency=200 ! decodebin ! \
+  videoconvert ! video/x-raw,format=BGR ! fakesink sync=false
+gst=$PID
+
+# The viewer, from a copy of its program folder with a room that names the camera; its video
+# transform registered in a registry file of the run's own, its shared frame memory under a
+# name of its own: a viewer running meanwhile is not disturbed.
+cp -r "$program" "$work/program"
+mkdir -p "$work/program/durozi"
+printf '%s 127.0.0.1:%s 0 1\r\n' "$alias" "$port" >"$work/program/durozi/Measure.txt"
+printf '[Client]\r\nconfig reseau active=Measure\r\nalias actif=%s\r\n' "$alias" >"$work/program/Ovelio.ini"
+export OV_REGISTRY_FILE="$work/registry.reg"
+export OV_SHARED_FRAME_NAME="UMBufMap-measure-$$"
+"$work/program/ov_regsvr" "$work/program/libQNRClientVideoFilter.so" >/dev/null
+launch "^$work/program/OvelioDurozi" viewer xvfb-run -a "$work/program/OvelioDurozi" -m
+viewer=$PID
+
+# Both run at once, so that the other work on the machine weighs on both alike; the span
+# starts once the connections are made and the first frames are through.
+sleep 4
+gst_before=$(cpu_ticks "$gst")
+viewer_before=$(cpu_ticks "$viewer")
+sleep "$seconds"
+ref=$(( $(cpu_ticks "$gst") - gst_before ))
+viewer_used=$(( $(cpu_ticks "$viewer") - viewer_before ))
+kill -TERM "$gst" "$viewer" 2>/dev/null || true
+wait "${LAUNCHED[@]}" 2>/dev/null || true
+
+awk -v ref="$ref" -v viewer="$viewer_used" -v hz="$ticks" -v s="$seconds" 'BEGIN {
+  printf "gst-launch reference: %.2f CPU s in %d s (%.0f %% of a core)\n", ref / hz, s, 100 * ref / hz / s
+  printf "viewer:               %.2f CPU s in %d s (%.0f %% of a core)\n", viewer / hz, s, 100 * viewer / hz / s
+  if (ref > 0) printf "ratio viewer / reference: %.2f\n", viewer / ref
+}'

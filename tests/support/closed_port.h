@@ -1,4 +1,5 @@
-// A port on 127.0.0.1 where nobody listens, for tests of refused connections.
+// A port on 127.0.0.1 where nobody listens now, for tests of refused connections and for servers
+// the test starts on it.
 #pragma once
 
 #include <arpa/inet.h>
@@ -8,16 +9,18 @@
 
 namespace ovtest {
 
+// The port, or 0 when none could be had.
 inline int ClosedPort() {
     const int s = socket(AF_INET, SOCK_STREAM, 0);
+    if (s < 0) return 0;
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t n = sizeof a;
-    bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+    const bool bound = bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+                       getsockname(s, reinterpret_cast<sockaddr*>(&a), &n) == 0;
     close(s);
-    return ntohs(a.sin_port);
+    return bound ? ntohs(a.sin_port) : 0;
 }
 
 }  // namespace ovtest

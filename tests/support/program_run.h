@@ -7,6 +7,9 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
@@ -72,6 +75,22 @@ inline std::string Capture(const std::string& command) {
         pclose(p);
     }
     return out;
+}
+
+// A new temporary folder (pattern as for mkdtemp) holding "program", the program folder as a user
+// has it (the program and its library, copied from programDir, side by side), an empty "home",
+// and "lsan.supp", the leak checker's suppressions for the program: fontconfig and D-Bus, under
+// the toolkit, keep blocks they never free. Empty when the folder could not be made.
+inline std::filesystem::path MakeProgramRoot(std::string pattern, const std::filesystem::path& programDir) {
+    namespace fs = std::filesystem;
+    if (mkdtemp(pattern.data()) == nullptr) return {};
+    const fs::path root = pattern;
+    fs::create_directories(root / "program");
+    fs::create_directories(root / "home");
+    fs::copy_file(programDir / "OvelioDurozi", root / "program" / "OvelioDurozi");
+    fs::copy_file(programDir / "libovdll.so", root / "program" / "libovdll.so");
+    std::ofstream(root / "lsan.supp") << "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+    return root;
 }
 
 // An X server of the test's own, ended with the object.

@@ -4,6 +4,7 @@
 
 #include "platform/qt/application.h"
 
+#include <QCoreApplication>
 #include <QtGlobal>
 
 namespace ovtest {
@@ -16,6 +17,14 @@ inline platform::Application& TestApplication() {
     // Never destroyed: tearing the application down among the static destructors crashes the toolkit.
     static auto* app = new platform::Application(argc, argv);
     return *app;
+}
+
+// Lets the posted events and what they post in turn run, a few rounds deep.
+inline void Drain() {
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
 }
 
 }  // namespace ovtest

@@ -6,10 +6,9 @@
 #include "platform/mediaplayer/TUMediaPlayer.h"
 #include "tests/support/media_server.h"
 #include "tests/support/scene_match.h"
+#include "tests/support/transform_registry.h"
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <atomic>
 #include <chrono>
@@ -34,11 +33,7 @@ protected:
         create();
         std::string pattern = (fs::temp_directory_path() / "ovplayerXXXXXX").string();
         folder_ = mkdtemp(pattern.data());
-        setenv("OV_REGISTRY_FILE", (folder_ + "/registry.reg").c_str(), 1);
-        void* library = dlopen(OV_TRANSFORM_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(library, nullptr) << dlerror();
-        auto registerServer = reinterpret_cast<platform::com::ServerFunction>(dlsym(library, "DllRegisterServer"));
-        ASSERT_EQ(registerServer(), platform::com::S_OK);
+        ASSERT_NO_FATAL_FAILURE(ovtest::RegisterTransform(folder_, OV_TRANSFORM_LIBRARY));
         player_.UseCustomErrorHandler(true);
         player_.SetOnError([this](std::int32_t type, std::int32_t id) {
             std::lock_guard<std::mutex> lock(mutex_);

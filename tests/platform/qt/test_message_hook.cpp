@@ -23,9 +23,6 @@
 #include <thread>
 #include <vector>
 
-// fontconfig, under the toolkit, keeps a cache it never frees; that is not ours to report.
-extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 namespace {
 
 using platform::HookMessage;

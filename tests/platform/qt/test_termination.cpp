@@ -23,12 +23,7 @@ namespace {
 
 platform::Application& App() { return ovtest::TestApplication(); }
 
-void Drain() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
+using ovtest::Drain;
 
 // A window that refuses to close, as a dialog with unsaved input may.
 class Stubborn : public QWidget {

@@ -1,163 +1,52 @@
 // The built program as a user starts it: on an X server of its own (Xvfb), found by its caption
 // and closed like a window manager closes a window.
 #include "tests/support/closed_port.h"
+#include "tests/support/program_run.h"
 
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-#include <algorithm>
-#include <array>
-#include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <poll.h>
-#include <random>
 #include <spawn.h>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
-#include <thread>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// Runs argv with the given extra environment (a bare name unsets that variable); returns the
-// child's pid.
-pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
-            posix_spawn_file_actions_t* actions = nullptr) {
-    std::vector<std::string> all = env;
-    for (char** e = environ; *e != nullptr; ++e) {
-        const std::string entry = *e;
-        const std::string key = entry.substr(0, entry.find('='));
-        bool overridden = false;
-        for (const std::string& mine : env) overridden = overridden || mine.rfind(key + "=", 0) == 0 || mine == key;
-        if (!overridden) all.push_back(entry);
-    }
-    // A name without "=" removes the variable.
-    all.erase(
-        std::remove_if(all.begin(), all.end(), [](const std::string& e) { return e.find('=') == std::string::npos; }),
-        all.end());
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    std::vector<char*> envp;
-    for (const std::string& e : all) envp.push_back(const_cast<char*>(e.c_str()));
-    envp.push_back(nullptr);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], actions, nullptr, argv.data(), envp.data()) != 0) return -1;
-    return pid;
-}
-
-// Waits for the child at most the given time; returns its exit code, or -1000 when it did not end.
-int WaitExit(pid_t pid, std::chrono::seconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        int status = 0;
-        const pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -2000 - WTERMSIG(status);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    return -1000;
-}
-
-std::string Capture(const std::string& command) {
-    std::string out;
-    if (FILE* p = popen(command.c_str(), "r")) {
-        std::array<char, 256> buf{};
-        while (fgets(buf.data(), buf.size(), p) != nullptr) out += buf.data();
-        pclose(p);
-    }
-    return out;
-}
+using programrun::Spawn;
+using programrun::WaitExit;
 
 class ProgramRun : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/ov-run-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        root = programrun::MakeProgramRoot("/tmp/ov-run-XXXXXX", OV_PROGRAM_DIR);
+        ASSERT_FALSE(root.empty());
         folder = root / "program";
-        fs::create_directories(folder);
-        fs::create_directories(root / "home");
-        // The program folder as a user has it: the program and its library side by side.
-        fs::copy_file(fs::path(OV_PROGRAM_DIR) / "OvelioDurozi", folder / "OvelioDurozi");
-        fs::copy_file(fs::path(OV_PROGRAM_DIR) / "libovdll.so", folder / "libovdll.so");
         // A room whose camera nobody serves: the start-up plays it, fails and stops the network
         // source, instead of asking for a camera in a message box.
         fs::create_directories(folder / "durozi");
         std::ofstream(folder / "durozi" / "salle.txt") << "cam1 127.0.0.1:" << ovtest::ClosedPort() << " 0 1\r\n";
         env = {"HOME=" + (root / "home").string(), "XDG_RUNTIME_DIR=" + root.string(),
-               "XDG_CONFIG_HOME=" + (root / "home" / ".config").string()};
-        // Under the leak checker: fontconfig and D-Bus, under the toolkit, keep blocks they never free.
-        std::ofstream(root / "lsan.supp") << "leak:libfontconfig.so\nleak:libdbus-1.so\n";
-        env.push_back("LSAN_OPTIONS=suppressions=" + (root / "lsan.supp").string());
+               "XDG_CONFIG_HOME=" + (root / "home" / ".config").string(),
+               "LSAN_OPTIONS=suppressions=" + (root / "lsan.supp").string()};
     }
     void TearDown() override {
-        if (xvfb > 0) {
-            kill(xvfb, SIGTERM);
-            WaitExit(xvfb, std::chrono::seconds(10));
-        }
-        fs::remove_all(root);
+        if (!root.empty()) fs::remove_all(root);
     }
 
-    // Starts an X server of our own; false when none could be had. Its display number is drawn
-    // at random far above the ones other servers on the machine take first (they count up from
-    // 0 and from 99), so that a server started or stopped beside ours never meets its sockets.
+    // Starts an X server of our own; false when none could be had.
     bool StartXvfb() {
-        std::mt19937 draw(std::random_device{}());
-        std::uniform_int_distribution<int> numbers(1000, 29999);
-        for (int attempt = 0; attempt < 10; ++attempt) {
-            if (StartXvfbOn(numbers(draw))) return true;
-        }
-        return false;
-    }
-    bool StartXvfbOn(int wanted) {
-        int fds[2];
-        if (pipe(fds) != 0) return false;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
-        // With a display given, the server writes its number on fd 3 once it listens. No reset
-        // when its last client leaves: the next program would find it restarting.
-        const std::string name = std::string(":").append(std::to_string(wanted));
-        xvfb = Spawn(
-            {"/usr/bin/Xvfb", name, "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"},
-            {}, &actions);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        while (xvfb > 0 && poll(&p, 1, 20000) > 0) {
-            char c;
-            if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-            number += c;
-        }
-        close(fds[0]);
-        if (number.empty()) {
-            // Taken by another server: this one ended, or is ended now.
-            if (xvfb > 0) {
-                kill(xvfb, SIGTERM);
-                WaitExit(xvfb, std::chrono::seconds(10));
-            }
-            xvfb = -1;
-            return false;
-        }
-        display = ":" + number;
+        if (!xserver.start()) return false;
+        display = xserver.display();
         return true;
     }
 
@@ -165,7 +54,7 @@ protected:
 
     fs::path root, folder;
     std::vector<std::string> env;
-    pid_t xvfb = -1;
+    programrun::XServer xserver;
     std::string display;
 };
 
@@ -189,18 +78,7 @@ bool CloseWindow(const std::string& display, unsigned long id) {
 // Ids of the visible main windows, captioned "Ovelio" or "Ovelio, " and a status, waiting until
 // there are count of them.
 std::vector<unsigned long> FindWindows(const std::string& display, std::size_t count) {
-    std::vector<unsigned long> ids;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (std::chrono::steady_clock::now() < end) {
-        ids.clear();
-        std::istringstream lines(Capture("DISPLAY=" + display + " xdotool search --onlyvisible --name '^Ovelio(, .*)?$' 2>/dev/null"));
-        std::string line;
-        while (std::getline(lines, line))
-            if (!line.empty()) ids.push_back(std::stoul(line));
-        if (ids.size() >= count) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    }
-    return ids;
+    return programrun::FindWindows(display, "^Ovelio(, .*)?$", count);
 }
 
 TEST_F(ProgramRun, StartsShowsOvelioAndEndsWithOneWhenClosed) {

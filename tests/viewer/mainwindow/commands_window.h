@@ -7,27 +7,30 @@
 #include "platform/clock/PerformanceCounter.h"
 #include "tests/support/file_fixtures.h"
 #include "tests/support/idle_capture.h"
+#include "tests/support/recording_label.h"
 #include "tests/support/test_application.h"
 #include "viewer/mainwindow/TFMain.h"
 #include "viewer/network/NetworkCameras.h"
 #include "viewer/settings/OvSettings.h"
 
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QString>
+#include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace commandstest {
 
-inline void Drain() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
+using ovtest::Drain;
 
 // What the stand-ins saw, in order.
 struct Calls {
@@ -61,18 +64,6 @@ public:
 
 private:
     std::string name_;
-};
-
-class FakeLabel final : public OnScreenLabel {
-public:
-    explicit FakeLabel(std::vector<QString>& shown) : shown_(shown) {}
-    void Apparence(const QString&, std::uint32_t, std::uint32_t) override {}
-    void Afficher(const QString& text) override { shown_.push_back(text); }
-    void Placer() override {}
-    void dismiss() override {}
-
-private:
-    std::vector<QString>& shown_;
 };
 
 class Window : public TFMain {
@@ -115,7 +106,7 @@ public:
         MainWindowCollaborators parts;
         parts.network = std::make_unique<FakeNetwork>(calls, options.network);
         parts.capture = std::make_unique<FakeCapture>(options.deviceName);
-        parts.label = std::make_unique<FakeLabel>(messages);
+        parts.label = std::make_unique<ovtest::LabelInto>(messages);
         window = std::make_unique<Window>(*settings, systemCounter(), std::move(parts));
         window->programFolder = QString::fromStdString(program.path);
         Drain();
@@ -145,5 +136,30 @@ public:
     std::vector<QString> messages;
     Calls calls;
 };
+
+// Triggers `item` and hands the modal dialog it opens to `act`, which must close it; the class
+// name of that dialog, empty when none opened. One left open fails the test and is closed.
+inline std::string OpenModal(QAction* item, const std::function<void(QDialog&)>& act) {
+    std::string opened;
+    auto* poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, [&opened, &act, poll] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        poll->stop();
+        opened = dialog->metaObject()->className();
+        act(*dialog);
+        poll->deleteLater();
+    });
+    poll->start();
+    QTimer::singleShot(5000, [] {
+        if (QWidget* w = QApplication::activeModalWidget()) {
+            ADD_FAILURE() << "the dialog stayed open";
+            w->close();
+        }
+    });
+    item->trigger();
+    return opened;
+}
 
 }  // namespace commandstest

@@ -16,19 +16,9 @@
 #include <string>
 #include <vector>
 
-// fontconfig, under the toolkit, keeps a cache it never frees; that is not ours to report.
-extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-
 namespace {
 
-void Drain() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
+using ovtest::Drain;
 
 // Every call any collaborator receives, in order.
 struct Calls {

@@ -17,6 +17,8 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/client_area.h"
+#include "tests/support/test_application.h"
 #include "viewer/windows/TFAfficheur.h"
 #include "viewer/mainwindow/TFMain.h"
 #include "viewer/windows/TZoneImage.h"
@@ -25,12 +27,7 @@
 
 namespace {
 
-void Drain() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
+using ovtest::Drain;
 
 void Wait(int ms) {
     QElapsedTimer t;
@@ -107,12 +104,7 @@ protected:
 
     // Sizes the window so that its client area is exactly w x h.
     void ClientSize(int w, int h) {
-        for (int i = 0; i < 3; ++i) {
-            const QSize zone = window->zoneImage->size();
-            window->resize(window->width() + w - zone.width(), window->height() + h - zone.height());
-            Drain();
-        }
-        ASSERT_EQ(window->zoneImage->size(), QSize(w, h));
+        ovtest::SizeClientArea(*window, w, h);
         lastCall = {};
     }
 

@@ -34,10 +34,6 @@
 #include <string>
 #include <vector>
 
-extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-
 using namespace std::chrono_literals;
 using Names = std::vector<std::string>;
 

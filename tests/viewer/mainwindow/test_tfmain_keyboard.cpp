@@ -4,6 +4,8 @@
 #include "include/ov/app_messages.h"
 #include "platform/clock/PerformanceCounter.h"
 #include "platform/qt/virtual_keys.h"
+#include "tests/support/client_area.h"
+#include "tests/support/recording_label.h"
 #include "tests/support/test_application.h"
 #include "viewer/mainwindow/TFMain.h"
 #include "viewer/mainwindow/menu_checks.h"
@@ -23,11 +25,6 @@
 #include <string>
 #include <vector>
 
-// fontconfig, under the toolkit, keeps a cache it never frees; that is not ours to report.
-extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-
 namespace {
 
 using Modifiers = TFMain::Modifiers;
@@ -46,12 +43,7 @@ constexpr Modifiers kShift{.shift = true};
 constexpr Modifiers kAlt{.alt = true};
 constexpr Modifiers kCtrl{.ctrl = true};
 
-void Drain() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
+using ovtest::Drain;
 
 class RecordingNavigator final : public Navigator {
 public:
@@ -61,14 +53,7 @@ public:
     void hide() override { ++hides; }
 };
 
-class RecordingLabel final : public OnScreenLabel {
-public:
-    QStringList texts;
-    void Apparence(const QString&, std::uint32_t, std::uint32_t) override {}
-    void Afficher(const QString& text) override { texts << text; }
-    void Placer() override {}
-    void dismiss() override {}
-};
+using ovtest::RecordingLabel;
 
 // Two plug-ins: mode 6 with a level label, mode 7 without one.
 class FakePluginHost final : public PluginHost {
@@ -199,13 +184,9 @@ protected:
             unsetenv("LC_ALL");
     }
 
+    // Sizes the window so that its client area is exactly w x h.
     void ClientSize(int w, int h) {
-        for (int i = 0; i < 3; ++i) {
-            const QSize zone = window->zoneImage->size();
-            window->resize(window->width() + w - zone.width(), window->height() + h - zone.height());
-            Drain();
-        }
-        ASSERT_EQ(window->zoneImage->size(), QSize(w, h));
+        ovtest::SizeClientArea(*window, w, h);
     }
 
     void Apply(const State& s) {

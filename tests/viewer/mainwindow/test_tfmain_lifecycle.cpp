@@ -30,9 +30,6 @@
 #include <unistd.h>
 #include <vector>
 
-// fontconfig, under the toolkit, keeps a cache it never frees; that is not ours to report.
-extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -41,12 +38,7 @@ constexpr int kWmApp = platform::kWmApp;
 
 platform::Application& App() { return ovtest::TestApplication(); }
 
-void Drain() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
+using ovtest::Drain;
 
 // The main window with its key handler watched.
 class Main : public TFMain {

@@ -11,46 +11,20 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
-#include <QTimer>
+#include <QDialog>
 
-#include <functional>
 #include <string>
 
 namespace {
 
+using commandstest::OpenModal;
 using commandstest::WindowFixture;
 
 class MainOptions : public ::testing::Test, public WindowFixture {
 protected:
     void SetUp() override { Make(); }
     void TearDown() override { Release(); }
-
-    // Triggers `item` and hands the modal dialog it opens to `act`, which must close it; the
-    // class name of that dialog, empty when none opened.
-    std::string Open(QAction* item, const std::function<void(QDialog&)>& act) {
-        std::string opened;
-        auto* poll = new QTimer;
-        poll->setInterval(5);
-        QObject::connect(poll, &QTimer::timeout, [&opened, &act, poll] {
-            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (dialog == nullptr) return;
-            poll->stop();
-            opened = dialog->metaObject()->className();
-            act(*dialog);
-            poll->deleteLater();
-        });
-        poll->start();
-        QTimer::singleShot(5000, [] {
-            if (QWidget* w = QApplication::activeModalWidget()) {
-                ADD_FAILURE() << "the dialog stayed open";
-                w->close();
-            }
-        });
-        item->trigger();
-        return opened;
-    }
 };
 
 TEST_F(MainOptions, EachPreferenceCommandOpensItsDialogOverTheWindow) {
@@ -63,11 +37,11 @@ TEST_F(MainOptions, EachPreferenceCommandOpensItsDialogOverTheWindow) {
                  {window->menus.smPrNavigation, "TFOptionsNavigateur"}};
     for (const auto& c : cases) {
         QWidget* owner = nullptr;
-        EXPECT_EQ(Open(c.item,
-                       [&owner](QDialog& d) {
-                           owner = d.parentWidget();
-                           d.reject();
-                       }),
+        EXPECT_EQ(OpenModal(c.item,
+                            [&owner](QDialog& d) {
+                                owner = d.parentWidget();
+                                d.reject();
+                            }),
                   c.dialog);
         EXPECT_EQ(owner, window.get()) << c.dialog;
     }
@@ -77,7 +51,7 @@ TEST_F(MainOptions, TheImageOptionsFollowTheConverterProbe) {
     for (const bool found : {false, true}) {
         window->pdfAvailable = found;
         bool enabled = !found;
-        Open(window->menus.smPrImages, [&enabled](QDialog& d) {
+        OpenModal(window->menus.smPrImages, [&enabled](QDialog& d) {
             enabled = d.findChild<QCheckBox*>(QStringLiteral("cbPDF"))->isEnabled();
             d.reject();
         });

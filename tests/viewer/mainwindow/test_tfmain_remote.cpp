@@ -6,6 +6,7 @@
 #include "platform/qt/virtual_keys.h"
 #include "tests/support/file_fixtures.h"
 #include "tests/support/idle_capture.h"
+#include "tests/support/recording_label.h"
 #include "tests/support/test_application.h"
 #include "viewer/mainwindow/TFMain.h"
 #include "viewer/settings/OvSettings.h"
@@ -21,19 +22,9 @@
 #include <string>
 #include <vector>
 
-// fontconfig, under the toolkit, keeps a cache it never frees; that is not ours to report.
-extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-
 namespace {
 
-void Drain() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
+using ovtest::Drain;
 
 struct Calls {
     std::vector<std::string> list;
@@ -84,18 +75,6 @@ private:
     Calls& calls_;
 };
 
-class RecordingLabel final : public OnScreenLabel {
-public:
-    explicit RecordingLabel(std::vector<QString>& shown) : shown_(shown) {}
-    void Apparence(const QString&, std::uint32_t, std::uint32_t) override {}
-    void Afficher(const QString& text) override { shown_.push_back(text); }
-    void Placer() override {}
-    void dismiss() override {}
-
-private:
-    std::vector<QString>& shown_;
-};
-
 class MainRemote : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -113,7 +92,7 @@ protected:
         auto nav = std::make_unique<RecordingNavigator>(calls);
         navigator = nav.get();
         parts.navigator = std::move(nav);
-        parts.label = std::make_unique<RecordingLabel>(shown);
+        parts.label = std::make_unique<ovtest::LabelInto>(shown);
         window = std::make_unique<TFMain>(settings, systemCounter(), std::move(parts));
         window->powerSupplyRoot = "/nonexistent";
         window->resize(640, 480);

@@ -7,13 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QMenu>
-#include <QTimer>
 
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -180,29 +178,18 @@ TEST_F(Rooms, ExpertOptionsWithoutTheNetworkClientLeaveItAlone) {
 
 TEST_F(Rooms, TheMenuOpensTheExpertDialogOnTheCurrentRoom) {
     Start("a-room", "");
-    bool opened = false;
     QString alias, address;
-    auto* poll = new QTimer;
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [&, poll] {
-        auto* dialog = qobject_cast<TFExpert*>(QApplication::activeModalWidget());
-        if (dialog == nullptr) return;
-        poll->stop();
-        poll->deleteLater();
-        opened = true;
+    const std::string opened = commandstest::OpenModal(window->menus.smPrExpert, [&](QDialog& d) {
+        auto* dialog = qobject_cast<TFExpert*>(&d);
+        if (dialog == nullptr) {
+            d.reject();
+            return;
+        }
         if (auto* e = dialog->findChild<QLineEdit*>("edAliasSource1")) alias = e->text();
         if (auto* e = dialog->findChild<QLineEdit*>("edAdrSvr2")) address = e->text();
         dialog->btnAnnulerClick();
     });
-    poll->start();
-    QTimer::singleShot(5000, [] {
-        if (QWidget* w = QApplication::activeModalWidget()) {
-            ADD_FAILURE() << "the dialog stayed open";
-            w->close();
-        }
-    });
-    window->menus.smPrExpert->trigger();
-    EXPECT_TRUE(opened);
+    EXPECT_EQ(opened, "TFExpert");
     EXPECT_EQ(alias, "hall");
     EXPECT_EQ(address, "10.0.0.2:8554");
 

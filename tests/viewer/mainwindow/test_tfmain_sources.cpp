@@ -43,12 +43,7 @@ using namespace std::chrono_literals;
 const QString kActive = QStringLiteral("Ovelio, video source active");
 const QString kStopped = QStringLiteral("Ovelio, video source stopped");
 
-void Drain() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
+using ovtest::Drain;
 
 // Runs the event loop until `done` holds or the time is up.
 bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s) {

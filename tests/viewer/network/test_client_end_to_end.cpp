@@ -7,10 +7,11 @@
 #include "include/ov/app_messages.h"
 #include "platform/capture/test_provider.h"
 #include "platform/clock/PerformanceCounter.h"
-#include "platform/com/com.h"
 #include "tests/support/media_server.h"
+#include "tests/support/recording_label.h"
 #include "tests/support/scene_match.h"
 #include "tests/support/test_application.h"
+#include "tests/support/transform_registry.h"
 #include "viewer/capture/LocalCapture.h"
 #include "viewer/mainwindow/TFMain.h"
 #include "viewer/mainwindow/main_menu.h"
@@ -27,8 +28,6 @@
 #include <QEvent>
 #include <QMenu>
 
-#include <dlfcn.h>
-
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -37,15 +36,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-extern "C" __attribute__((visibility("default"), used)) const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\nleak:_dl_init\n";
-}
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options() {
-    return "fast_unwind_on_malloc=0";
-}
-#endif
 
 namespace {
 
@@ -66,14 +56,7 @@ protected:
     }
 };
 
-class RecordingLabel final : public OnScreenLabel {
-public:
-    QStringList texts;
-    void Apparence(const QString&, std::uint32_t, std::uint32_t) override {}
-    void Afficher(const QString& text) override { texts << text; }
-    void Placer() override {}
-    void dismiss() override {}
-};
+using ovtest::RecordingLabel;
 
 // Runs the event loop until `done` holds or the time is up; whether it held.
 bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
@@ -94,11 +77,7 @@ protected:
         SharedFrameFixture::SetUp();
         std::string pattern = (fs::temp_directory_path() / "ovclientXXXXXX").string();
         folder_ = mkdtemp(pattern.data());
-        setenv("OV_REGISTRY_FILE", (folder_ + "/registry.reg").c_str(), 1);
-        void* library = dlopen(OV_TRANSFORM_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-        ASSERT_NE(library, nullptr) << dlerror();
-        auto registerServer = reinterpret_cast<platform::com::ServerFunction>(dlsym(library, "DllRegisterServer"));
-        ASSERT_EQ(registerServer(), platform::com::S_OK);
+        ASSERT_NO_FATAL_FAILURE(ovtest::RegisterTransform(folder_, OV_TRANSFORM_LIBRARY));
         settings.files.firstLaunch = false;
         NetworkCameras() = NetworkCameraTable{};
     }

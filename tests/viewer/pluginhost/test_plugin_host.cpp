@@ -6,6 +6,7 @@
 #include "include/ov/frame.h"
 #include "platform/clock/PerformanceCounter.h"
 #include "platform/qt/app_messages.h"
+#include "tests/support/recording_label.h"
 #include "tests/support/test_application.h"
 #include "tests/viewer/pluginhost/plugin_folders.h"
 #include "viewer/mainwindow/TFMain.h"
@@ -29,32 +30,14 @@
 #include <string>
 #include <vector>
 
-// fontconfig, under the toolkit, keeps a cache it never frees; that is not ours to report.
-extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-
 namespace {
 
 using pluginhosttest::CopyVariant;
 using pluginhosttest::IsLoaded;
 using pluginhosttest::Symbol;
 
-void Drain() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
-
-class RecordingLabel final : public OnScreenLabel {
-public:
-    QStringList shown;
-    void Apparence(const QString&, std::uint32_t, std::uint32_t) override {}
-    void Afficher(const QString& text) override { shown << text; }
-    void Placer() override {}
-    void dismiss() override {}
-};
+using ovtest::Drain;
+using ovtest::RecordingLabel;
 
 std::vector<std::string> Lines(const std::string& text, const std::string& prefix) {
     std::vector<std::string> lines;
@@ -263,8 +246,8 @@ TEST_F(PluginHostWindow, TheEntrySelectsItsModeAndTheFrameGoesThroughThePlugin) 
     EXPECT_EQ(w.adjustments.iScenario, 6);
     EXPECT_TRUE(items[0]->isChecked());
     EXPECT_EQ(CheckedCaption(), QStringLiteral("accepted"));
-    ASSERT_FALSE(label->shown.isEmpty());
-    EXPECT_EQ(label->shown.back(), QStringLiteral("accepted"));
+    ASSERT_FALSE(label->texts.isEmpty());
+    EXPECT_EQ(label->texts.back(), QStringLiteral("accepted"));
     Drain();  // the frame message the choice posted
     EXPECT_EQ(w.frame.frameWidth, 5);
     EXPECT_TRUE(OutputIs(Inverted)) << "mode 6 inverts the frame";
@@ -317,7 +300,7 @@ TEST_F(PluginHostWindow, F6AndF7StepThroughEveryModeAndWrapAround) {
     }
     w.fFormKeyDown(platform::kVkF7, TFMain::Modifiers{});
     EXPECT_EQ(w.adjustments.iScenario, 6);
-    EXPECT_EQ(label->shown.back(), QStringLiteral("accepted"));
+    EXPECT_EQ(label->texts.back(), QStringLiteral("accepted"));
     Drain();
     EXPECT_TRUE(OutputIs(Inverted)) << "the key had the frame processed in the new mode";
 }
@@ -335,21 +318,21 @@ TEST_F(PluginHostWindow, F8OpensThePluginsDialogWithItsModuleAndTheWindow) {
 
     HostItems()[0]->trigger();
     w.adjustments.modeParam = 5;
-    label->shown.clear();
+    label->texts.clear();
     w.fFormKeyDown(platform::kVkF8, TFMain::Modifiers{});
     EXPECT_EQ(dialogCalls(&module, &parent), 1);
     EXPECT_EQ(module, w.plugins[0].module);
     EXPECT_EQ(parent, static_cast<void*>(static_cast<QWidget*>(&w)));
     EXPECT_EQ(w.adjustments.modeParam, 0);
-    EXPECT_EQ(label->shown, QStringList{QStringLiteral("accepted")});
+    EXPECT_EQ(label->texts, QStringList{QStringLiteral("accepted")});
     EXPECT_EQ(expertShown, 0);
 
     // A plug-in without a dialog: nothing opens; the caption and the reprocessing still follow.
     HostItems()[1]->trigger();
-    label->shown.clear();
+    label->texts.clear();
     w.fFormKeyDown(platform::kVkF8, TFMain::Modifiers{});
     EXPECT_EQ(dialogCalls(&module, &parent), 1);
-    EXPECT_EQ(label->shown, QStringList{QStringLiteral("no dialog")});
+    EXPECT_EQ(label->texts, QStringList{QStringLiteral("no dialog")});
     EXPECT_EQ(expertShown, 0);
 
     // A built-in mode: the expert options.

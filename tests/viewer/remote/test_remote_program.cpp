@@ -2,6 +2,7 @@
 // server of its own with "-z <port> -m", driven by a REQ client on 127.0.0.1. What a command did
 // is read back through the program's replies, its caption (the settings file sends the short
 // messages there instead of the on-screen label), its windows and the files it writes.
+#include "tests/support/closed_port.h"
 #include "tests/support/file_fixtures.h"
 #include "tests/support/media_server.h"
 #include "tests/support/program_run.h"
@@ -9,10 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -34,19 +32,6 @@ using programrun::FindWindows;
 using programrun::Spawn;
 using programrun::WaitExit;
 using programrun::WindowName;
-
-// A TCP port of 127.0.0.1 that nobody listens on now.
-int FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return 0;
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 // A REQ client whose every request waits at most a time-out for its reply; after a time-out the
 // socket is made anew, for a REQ socket without its reply takes no other request.
@@ -106,14 +91,9 @@ std::string ReadFile(const fs::path& p) {
 class RemoteProgram : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/ov-remote-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        root = programrun::MakeProgramRoot("/tmp/ov-remote-XXXXXX", OV_PROGRAM_DIR);
+        ASSERT_FALSE(root.empty());
         folder = root / "program";
-        fs::create_directories(folder);
-        fs::create_directories(root / "home");
-        fs::copy_file(fs::path(OV_PROGRAM_DIR) / "OvelioDurozi", folder / "OvelioDurozi");
-        fs::copy_file(fs::path(OV_PROGRAM_DIR) / "libovdll.so", folder / "libovdll.so");
         fs::copy_file(fs::path(OV_PROGRAM_DIR) / "libQNRClientVideoFilter.so", folder / "libQNRClientVideoFilter.so");
         // The program plays the camera of its room from the test media server, as it would a
         // room's camera; the video transform registered in a registry of the test's own.
@@ -128,9 +108,7 @@ protected:
         // Short messages go to the caption, where the test reads them.
         std::ofstream(folder / "Ovelio.ini", std::ios::binary)
             << "[Afficheur]\r\nAffichage=0\r\n[Client]\r\nconfig reseau active=Salle\r\nalias actif=board\r\n";
-        // Under the leak checker: fontconfig and D-Bus, under the toolkit, keep blocks they never free.
-        std::ofstream(root / "lsan.supp") << "leak:libfontconfig.so\nleak:libdbus-1.so\n";
-        port = std::to_string(FreePort());
+        port = std::to_string(ovtest::ClosedPort());
         ASSERT_NE(port, "0");
         ASSERT_TRUE(xserver.start());
         env = {"HOME=" + (root / "home").string(),
@@ -149,7 +127,7 @@ protected:
         for (const pid_t pid : started)
             if (pid > 0 && kill(pid, 0) == 0) WaitExit(pid, 0s);
         std::error_code ignored;
-        fs::remove_all(root, ignored);
+        if (!root.empty()) fs::remove_all(root, ignored);
     }
 
     // The program with the given words, its standard error in a file of that name.

@@ -1,7 +1,8 @@
 // The remote-command server end to end: a REQ client on 127.0.0.1 against the server and a
 // fake viewer living in the Qt main thread (offscreen platform).
-#include "tests/support/test_application.h"
 #include "platform/qt/app_messages.h"
+#include "tests/support/closed_port.h"
+#include "tests/support/test_application.h"
 #include "viewer/remote/HostAddress.h"
 #include "viewer/remote/RemoteCommandServer.h"
 #include "viewer/remote/RemoteServer.h"
@@ -17,9 +18,6 @@
 #include <QThread>
 #include <QWidget>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,9 +31,6 @@
 #include <vector>
 
 #include <zmq.hpp>
-
-// fontconfig, under the toolkit, keeps a cache it never frees; that is not ours to report.
-extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
 
 namespace {
 
@@ -86,20 +81,6 @@ private:
     }
 };
 
-// A TCP port of 127.0.0.1 that nobody listens on now.
-int FreePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = 0;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) return 0;
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
-
 // Lets the main thread's events run while waiting for done.
 void PumpUntil(const std::atomic<bool>& done) {
     while (!done) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -111,7 +92,7 @@ protected:
         ovtest::TestApplication();
         viewer = std::make_unique<FakeViewer>();
         viewer->show();
-        port = std::to_string(FreePort());
+        port = std::to_string(ovtest::ClosedPort());
         options.listen = true;
         options.port = port;
         options.interfaceAddress = "127.0.0.1";

@@ -15,12 +15,7 @@
 
 namespace {
 
-void Drain() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
+using ovtest::Drain;
 
 // Runs the event loop until the condition holds or two seconds have passed.
 template <typename Condition>

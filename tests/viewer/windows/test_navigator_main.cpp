@@ -13,6 +13,7 @@
 #include "include/ov/app_messages.h"
 #include "platform/qt/app_messages.h"
 #include "platform/qt/virtual_keys.h"
+#include "tests/support/client_area.h"
 #include "tests/support/file_fixtures.h"
 #include "tests/support/test_application.h"
 #include "viewer/files/pictures.h"
@@ -22,19 +23,9 @@
 #include "viewer/windows/TShape.h"
 #include "viewer/windows/TZoneImage.h"
 
-// fontconfig, under the toolkit, keeps a cache it never frees; that is not ours to report.
-extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-
 namespace {
 
-void Drain() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
+using ovtest::Drain;
 
 void Mouse(QWidget* w, QEvent::Type type, int x, int y, Qt::MouseButton button, Qt::MouseButtons buttons) {
     QMouseEvent e(type, QPointF(x, y), w->mapToGlobal(QPointF(x, y)), button, buttons, Qt::NoModifier);
@@ -74,12 +65,7 @@ protected:
 
     // Sizes the window so that its client area is exactly w x h.
     void ClientSize(int w, int h) {
-        for (int i = 0; i < 3; ++i) {
-            const QSize zone = window->zoneImage->size();
-            window->resize(window->width() + w - zone.width(), window->height() + h - zone.height());
-            Drain();
-        }
-        ASSERT_EQ(window->zoneImage->size(), QSize(w, h));
+        ovtest::SizeClientArea(*window, w, h);
     }
 
     void Key(int key) { window->fFormKeyDown(key, TFMain::Modifiers{}); }

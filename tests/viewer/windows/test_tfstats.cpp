@@ -31,19 +31,9 @@
 // Readable failures: the texts as they are.
 void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
-// fontconfig, under the toolkit, keeps a cache it never frees; that is not ours to report.
-extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-
 namespace {
 
-void Drain() {
-    for (int i = 0; i < 3; ++i) {
-        QCoreApplication::sendPostedEvents();
-        QCoreApplication::processEvents();
-    }
-}
+using ovtest::Drain;
 
 // A frame of the Frame layout whose pixel bytes, taken row after row, are `bytes`; the padding
 // bytes at the end of each row hold `padding`, which no statistic may count.

@@ -1,8 +1,8 @@
 #include "viewer/dialogs/OptionsDialogFrame.h"
 
 #include <QFont>
+#include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
@@ -13,28 +13,33 @@
 #include "platform/qt/colour_value.h"
 
 OptionsDialogFrame::OptionsDialogFrame(const char* name, const QString& caption, OptionPickers pickers, QWidget* parent)
-    : QDialog(parent), pickers_(std::move(pickers)) {
-    setObjectName(QLatin1String(name));
-    setWindowTitle(caption);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
-    setModal(true);
-}
+    : FormDialog(name, caption, parent), pickers_(std::move(pickers)) {}
 
-void OptionsDialogFrame::Finish(QLayout* body, QPushButton* ok, QPushButton* cancel) {
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(body);
-    layout->addLayout(buttons);
-    // Fixed size: the size its contents ask for, never resized by the user.
-    layout->setSizeConstraint(QLayout::SetFixedSize);
-
+void OptionsDialogFrame::Finish(QLayout* body, const char* okName, const char* cancelName) {
+    QPushButton* ok = MakeButton(okName, QStringLiteral("OK"), this);
+    QPushButton* cancel = MakeButton(cancelName, QStringLiteral("Cancel"), this);
+    LayOut(body, {ok, cancel});
     connect(ok, &QPushButton::clicked, this, [this] { BtnOkClick(); });
     connect(cancel, &QPushButton::clicked, this, [this] { BtnAnnulerClick(); });
-    for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+}
+
+OptionsDialogFrame::SampleForm OptionsDialogFrame::MakeSampleForm() {
+    // The letter "A", centred, 80 pixels high.
+    auto* sample = new QLabel(QStringLiteral("A"), this);
+    sample->setObjectName(QStringLiteral("StaticText1"));
+    sample->setAlignment(Qt::AlignCenter);
+    sample->setAutoFillBackground(true);
+    sample->setFixedSize(120, 120);
+    return {sample, new QGroupBox(QStringLiteral("options"), this)};
+}
+
+void OptionsDialogFrame::FinishWithSample(const SampleForm& form, std::initializer_list<QWidget*> controls) {
+    auto* optionsLayout = new QVBoxLayout(form.options);
+    for (QWidget* control : controls) optionsLayout->addWidget(control);
+    auto* body = new QHBoxLayout;
+    body->addWidget(form.sample);
+    body->addWidget(form.options);
+    Finish(body, "BtnOk", "BtnAnnuler");
 }
 
 QPushButton* OptionsDialogFrame::MakeButton(const char* name, const QString& caption, QWidget* parent) {
@@ -42,15 +47,6 @@ QPushButton* OptionsDialogFrame::MakeButton(const char* name, const QString& cap
     button->setObjectName(QLatin1String(name));
     button->setAutoDefault(false);
     return button;
-}
-
-QLabel* OptionsDialogFrame::MakeSample(QWidget* parent) {
-    auto* sample = new QLabel(QStringLiteral("A"), parent);
-    sample->setObjectName(QStringLiteral("StaticText1"));
-    sample->setAlignment(Qt::AlignCenter);
-    sample->setAutoFillBackground(true);
-    sample->setFixedSize(120, 120);
-    return sample;
 }
 
 void OptionsDialogFrame::ShowSample(QLabel* sample, const QString& face, std::uint32_t background,
@@ -64,12 +60,12 @@ void OptionsDialogFrame::ShowSample(QLabel* sample, const QString& face, std::ui
     sample->setPalette(palette);
 }
 
-bool OptionsDialogFrame::PickColour(std::uint32_t& colour) {
-    if (!pickers_.chooseColour) return false;
+void OptionsDialogFrame::ChangeColour(std::uint32_t& colour) {
+    if (!pickers_.chooseColour) return;
     const std::optional<QColor> chosen = pickers_.chooseColour(this, platform::ColourOfValue(colour));
-    if (!chosen || !chosen->isValid()) return false;
+    if (!chosen || !chosen->isValid()) return;
     colour = platform::ValueOfColour(*chosen);
-    return true;
+    Refresh();
 }
 
 void OptionsDialogFrame::Message(const QString& text) {
@@ -77,28 +73,3 @@ void OptionsDialogFrame::Message(const QString& text) {
 }
 
 void OptionsDialogFrame::BtnAnnulerClick() { reject(); }
-
-bool OptionsDialogFrame::FormKeyDown(int key) {
-    if (key != Qt::Key_Escape) return false;
-    BtnAnnulerClick();
-    return true;
-}
-
-void OptionsDialogFrame::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (QWidget* owner = parentWidget()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(owner->window()->frameGeometry().center());
-        move(frame.topLeft());
-    }
-}
-
-void OptionsDialogFrame::keyPressEvent(QKeyEvent* event) {
-    if (FormKeyDown(event->key())) return;
-    QDialog::keyPressEvent(event);
-}
-
-bool OptionsDialogFrame::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && FormKeyDown(static_cast<QKeyEvent*>(event)->key())) return true;
-    return QDialog::eventFilter(watched, event);
-}

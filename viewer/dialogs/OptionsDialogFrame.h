@@ -1,21 +1,24 @@
-// The frame the four options dialogs share: a modal, fixed-size dialog that stays on top,
-// centred on the main window, whose keys reach the form before its controls. Each dialog edits
-// a working copy of its settings block; OK copies it back, Cancel and Escape close without.
+// The frame the four options dialogs share. Each dialog edits a working copy of its settings
+// block; OK copies it back, Cancel and Escape close without.
 #pragma once
 
-#include <QDialog>
 #include <QString>
 
 #include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <utility>
 
+#include "viewer/dialogs/FormDialog.h"
 #include "viewer/dialogs/OptionPickers.h"
 
 class QCheckBox;
+class QGroupBox;
 class QLabel;
 class QLayout;
 class QPushButton;
 
-class OptionsDialogFrame : public QDialog {
+class OptionsDialogFrame : public FormDialog {
     Q_OBJECT
 
 public:
@@ -24,35 +27,68 @@ public:
     virtual void BtnOkClick() = 0;
     // Closes without copying.
     void BtnAnnulerClick();
-    // True when the key was taken: Escape closes as Cancel does.
-    bool FormKeyDown(int key);
 
 protected:
     OptionsDialogFrame(const char* name, const QString& caption, OptionPickers pickers, QWidget* parent);
 
-    // Ends a dialog's construction: the OK and Cancel buttons under `body`, their handlers, and
-    // every control's keys shown to the form first.
-    void Finish(QLayout* body, QPushButton* ok, QPushButton* cancel);
+    // Ends a dialog's construction: the OK and Cancel buttons of those names under `body`, and
+    // their handlers.
+    void Finish(QLayout* body, const char* okName, const char* cancelName);
+
+    // The dialogs with a sample: the sample, and beside it the group "options" whose controls
+    // the dialog makes; FinishWithSample stacks them in the group, OK "BtnOk" and Cancel
+    // "BtnAnnuler" under both.
+    struct SampleForm {
+        QLabel* sample;
+        QGroupBox* options;
+    };
+    SampleForm MakeSampleForm();
+    void FinishWithSample(const SampleForm& form, std::initializer_list<QWidget*> controls);
 
     // A button that Enter does not press of its own accord.
     static QPushButton* MakeButton(const char* name, const QString& caption, QWidget* parent);
-    // The sample: the letter "A", centred, 80 pixels high.
-    static QLabel* MakeSample(QWidget* parent);
     static void ShowSample(QLabel* sample, const QString& face, std::uint32_t background, std::uint32_t letter);
 
-    // The colour dialog preset with `colour`; true when the user confirmed and `colour` took the
-    // choice.
-    bool PickColour(std::uint32_t& colour);
+    // The colour dialog preset with `colour`; a confirmed choice goes into `colour` and shows.
+    void ChangeColour(std::uint32_t& colour);
+    // Shows the working copy in the sample and the controls, where a dialog has a sample.
+    virtual void Refresh() {}
     void Message(const QString& text);
     const OptionPickers& Pickers() const { return pickers_; }
-
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     OptionPickers pickers_;
 };
+
+// An options dialog on a working copy of a settings block.
+template <class Block>
+class OptionsDialogOn : public OptionsDialogFrame {
+public:
+    void BtnOkClick() override { Keep(); }
+
+protected:
+    OptionsDialogOn(Block* block, const char* name, const QString& caption, OptionPickers pickers, QWidget* parent)
+        : OptionsDialogFrame(name, caption, std::move(pickers), parent), block_(block), working_(*block) {}
+
+    // Copies the working copy back into the block and closes.
+    void Keep() {
+        *block_ = working_;
+        accept();
+    }
+
+    Block* block_;
+    Block working_;
+};
+
+// The show operation that the settings take for a dialog on a block: the dialog on the block,
+// centred on `parent`, shown modally, deleted when it closes.
+template <class Dialog, class Block>
+std::function<void(Block&)> OptionsDialogShowerOf(QWidget* parent, OptionPickers pickers) {
+    return [parent, pickers = std::move(pickers)](Block& block) {
+        Dialog dialog(&block, pickers, parent);
+        dialog.exec();
+    };
+}
 
 // The letter of the colour and navigator options' samples.
 inline constexpr const char* kSampleFace = "Arial";

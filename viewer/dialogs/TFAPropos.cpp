@@ -1,7 +1,6 @@
 #include "viewer/dialogs/TFAPropos.h"
 
 #include <QFont>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -44,12 +43,8 @@ QImage ProductLogo() {
     return logo;
 }
 
-TFAPropos::TFAPropos(const OvIdentity& identity, QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("FAPropos"));
-    setWindowTitle(QStringLiteral("About"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
-    setModal(true);
+TFAPropos::TFAPropos(const OvIdentity& identity, QWidget* parent)
+    : FormDialog("FAPropos", QStringLiteral("About"), parent) {
     setFixedSize(214, 256);
 
     Image1 = new QLabel(this);
@@ -76,26 +71,6 @@ TFAPropos::TFAPropos(const OvIdentity& identity, QWidget* parent) : QDialog(pare
 }
 
 void TFAPropos::BtnOKClick() { accept(); }
-
-bool TFAPropos::FormKeyDown(int key) {
-    if (key != Qt::Key_Escape) return false;
-    reject();
-    return true;
-}
-
-void TFAPropos::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (QWidget* owner = parentWidget()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(owner->window()->frameGeometry().center());
-        move(frame.topLeft());
-    }
-}
-
-void TFAPropos::keyPressEvent(QKeyEvent* event) {
-    if (FormKeyDown(event->key())) return;
-    QDialog::keyPressEvent(event);
-}
 
 std::function<void(const OvIdentity&)> AProposDialogShower(QWidget* parent) {
     return [parent](const OvIdentity& identity) {

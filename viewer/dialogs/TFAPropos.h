@@ -2,26 +2,24 @@
 // record of the settings.
 #pragma once
 
-#include <QDialog>
 #include <QImage>
 
 #include <functional>
 
+#include "viewer/dialogs/FormDialog.h"
 #include "viewer/settings/OvSettingsBlocks.h"
 
 class QLabel;
 class QPushButton;
 
-// Modal, fixed size, stays on top, centred on its parent. OK and Escape close it.
-class TFAPropos : public QDialog {
+// OK and Escape close it.
+class TFAPropos : public FormDialog {
     Q_OBJECT
 
 public:
     TFAPropos(const OvIdentity& identity, QWidget* parent = nullptr);
 
     void BtnOKClick();
-    // True when the key was taken (Escape closes the box as OK does).
-    bool FormKeyDown(int key);
 
     QLabel* Image1 = nullptr;
     QLabel* LblVersion = nullptr;
@@ -29,10 +27,6 @@ public:
     QLabel* LblCompany = nullptr;
     QLabel* LblCredits = nullptr;
     QPushButton* BtnOK = nullptr;
-
-protected:
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 };
 
 // The product's logo, 200 x 60 pixels at 24 bits a pixel, drawn in code.

@@ -1,16 +1,13 @@
 #include "viewer/dialogs/TFExpert.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -54,13 +51,10 @@ QString Text(std::string_view bytes) {
 }  // namespace
 
 TFExpert::TFExpert(OvExpertBlock* block, ExpertRooms rooms, QWidget* parent)
-    : QDialog(parent), block_(block), working_(*block), rooms_(std::move(rooms)) {
-    setObjectName(QStringLiteral("FExpert"));
-    setWindowTitle(QStringLiteral("Expert options"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
-    setModal(true);
-
+    : FormDialog("FExpert", QStringLiteral("Expert options"), parent)
+    , block_(block)
+    , working_(*block)
+    , rooms_(std::move(rooms)) {
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
     PageControl1->addTab(BuildGeneralTab(), QStringLiteral("General parameters"));
@@ -71,17 +65,8 @@ TFExpert::TFExpert(OvExpertBlock* block, ExpertRooms rooms, QWidget* parent)
     btnOk = Button("btnOk", QStringLiteral("OK"), QStringLiteral("Validate choices"), this);
     btnAnnuler = Button("btnAnnuler", QStringLiteral("Cancel"), QStringLiteral("Factory preset"), this);
     btnSauve = Button("btnSauve", QStringLiteral("Save"), QStringLiteral("Parameter saving"), this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnOk);
-    buttons->addWidget(btnAnnuler);
-    buttons->addWidget(btnSauve);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(PageControl1);
-    layout->addLayout(buttons);
-    // Fixed size: the size its contents ask for, never resized by the user.
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    auto* body = new QVBoxLayout;
+    body->addWidget(PageControl1);
 
     connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
     connect(btnAnnuler, &QPushButton::clicked, this, [this] { btnAnnulerClick(); });
@@ -89,9 +74,7 @@ TFExpert::TFExpert(OvExpertBlock* block, ExpertRooms rooms, QWidget* parent)
     connect(btnDefaut, &QPushButton::clicked, this, [this] { btnDefautClick(); });
     connect(btnDefautTraitements, &QPushButton::clicked, this, [this] { btnDefautTraitementsClick(); });
     connect(btnOpenConfigFile, &QPushButton::clicked, this, [this] { btnOpenConfigFileClick(); });
-
-    // Keys reach the form before its controls.
-    for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+    LayOut(body, {btnOk, btnAnnuler, btnSauve});
 
     PageControl1->setTabVisible(PageControl1->indexOf(networkTab_), rooms_.networkAvailable);
     if (rooms_.networkAvailable && !rooms_.currentRoom.empty()) {
@@ -263,12 +246,6 @@ void TFExpert::btnOkClick() {
 
 void TFExpert::btnAnnulerClick() { reject(); }
 
-bool TFExpert::FormKeyDown(int key) {
-    if (key != Qt::Key_Escape) return false;
-    btnAnnulerClick();
-    return true;
-}
-
 void TFExpert::btnSauveClick() {
     if (PageControl1->currentWidget() == networkTab_ && !btnSaveConfigFileClick()) return;
     ControlsToSettings();
@@ -354,11 +331,7 @@ bool TFExpert::CheckCameraTexts() {
     return true;
 }
 
-void TFExpert::fMessage(const QString& text) {
-    // Owned by the dialog, so that it shows above a dialog that stays on top.
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok, this);
-    box.exec();
-}
+void TFExpert::fMessage(const QString& text) { ShowMessageBox(text); }
 
 QString TFExpert::fChoisirFichierSalle(const QString& folder) {
     QFileDialog dialog(this);
@@ -370,25 +343,6 @@ QString TFExpert::fChoisirFichierSalle(const QString& folder) {
     dialog.setNameFilter(QStringLiteral("Fichiers configuration salles (*.txt)"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().front();
-}
-
-void TFExpert::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (QWidget* owner = parentWidget()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(owner->window()->frameGeometry().center());
-        move(frame.topLeft());
-    }
-}
-
-void TFExpert::keyPressEvent(QKeyEvent* event) {
-    if (FormKeyDown(event->key())) return;
-    QDialog::keyPressEvent(event);
-}
-
-bool TFExpert::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && FormKeyDown(static_cast<QKeyEvent*>(event)->key())) return true;
-    return QDialog::eventFilter(watched, event);
 }
 
 std::function<void(OvExpertBlock&)> ExpertDialogShower(QWidget* parent, std::function<ExpertRooms()> rooms) {

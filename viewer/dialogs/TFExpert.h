@@ -3,13 +3,13 @@
 // cameras of one room, saved as a room file.
 #pragma once
 
-#include <QDialog>
 #include <QString>
 
 #include <array>
 #include <functional>
 #include <string>
 
+#include "viewer/dialogs/FormDialog.h"
 #include "viewer/network/NetworkCameras.h"
 #include "viewer/settings/OvSettingsBlocks.h"
 
@@ -27,20 +27,18 @@ struct ExpertRooms {
     std::string currentRoom;        // read into the network tab when the dialog opens
 };
 
-// Modal, fixed size, stays on top, centred on its parent. The controls edit a working copy of
-// the block; only OK copies it back. Keys reach the form before its controls.
-class TFExpert : public QDialog {
+// The controls edit a working copy of the block; only OK copies it back. Escape closes the
+// dialog as Cancel does.
+class TFExpert : public FormDialog {
     Q_OBJECT
 
 public:
     // `block` is the settings' expert block, written only by OK.
     TFExpert(OvExpertBlock* block, ExpertRooms rooms, QWidget* parent = nullptr);
 
-    // Handlers of the buttons and of the form's keys.
+    // Handlers of the buttons.
     void btnOkClick();
     void btnAnnulerClick();
-    // True when the key was taken (Escape closes the dialog as Cancel does).
-    bool FormKeyDown(int key);
     void btnSauveClick();
     void btnDefautClick();
     void btnDefautTraitementsClick();
@@ -65,10 +63,6 @@ protected:
     virtual void fMessage(const QString& text);
     // The open dialog of "...": the chosen file's path, or empty.
     virtual QString fChoisirFichierSalle(const QString& folder);
-
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* BuildGeneralTab();

@@ -2,39 +2,23 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QVBoxLayout>
 
 #include <string>
 #include <utility>
 
 TFOptionsAffichage::TFOptionsAffichage(OvDisplayBlock* block, OptionPickers pickers, QWidget* parent)
-    : OptionsDialogFrame("FOptionsAffichage", QStringLiteral("Display options"), std::move(pickers), parent)
-    , block_(block)
-    , working_(*block) {
-    StaticText1 = MakeSample(this);
-
-    auto* options = new QGroupBox(QStringLiteral("options"), this);
-    btnFonte = MakeButton("btnFonte", QStringLiteral("Text"), options);
-    btnCouleurFond = MakeButton("btnCouleurFond", QStringLiteral("Background colour"), options);
-    btnCouleurTexte = MakeButton("btnCouleurTexte", QStringLiteral("Text colour"), options);
-    CbOpt = new QCheckBox(QStringLiteral("Hide messages"), options);
+    : OptionsDialogOn(block, "FOptionsAffichage", QStringLiteral("Display options"), std::move(pickers), parent) {
+    const SampleForm form = MakeSampleForm();
+    StaticText1 = form.sample;
+    btnFonte = MakeButton("btnFonte", QStringLiteral("Text"), form.options);
+    btnCouleurFond = MakeButton("btnCouleurFond", QStringLiteral("Background colour"), form.options);
+    btnCouleurTexte = MakeButton("btnCouleurTexte", QStringLiteral("Text colour"), form.options);
+    CbOpt = new QCheckBox(QStringLiteral("Hide messages"), form.options);
     CbOpt->setObjectName(QStringLiteral("CbOpt"));
-    auto* optionsLayout = new QVBoxLayout(options);
-    optionsLayout->addWidget(btnFonte);
-    optionsLayout->addWidget(btnCouleurFond);
-    optionsLayout->addWidget(btnCouleurTexte);
-    optionsLayout->addWidget(CbOpt);
-
-    auto* body = new QHBoxLayout;
-    body->addWidget(StaticText1);
-    body->addWidget(options);
-    BtnOk = MakeButton("BtnOk", QStringLiteral("OK"), this);
-    BtnAnnuler = MakeButton("BtnAnnuler", QStringLiteral("Cancel"), this);
-    Finish(body, BtnOk, BtnAnnuler);
+    FinishWithSample(form, {btnFonte, btnCouleurFond, btnCouleurTexte, CbOpt});
 
     connect(btnFonte, &QPushButton::clicked, this, [this] { btnFonteClick(); });
     connect(btnCouleurFond, &QPushButton::clicked, this, [this] { btnCouleurFondClick(); });
@@ -51,18 +35,9 @@ void TFOptionsAffichage::Refresh() {
     CbOpt->setChecked(!working_.showOnLabel);
 }
 
-void TFOptionsAffichage::BtnOkClick() {
-    *block_ = working_;
-    accept();
-}
+void TFOptionsAffichage::btnCouleurFondClick() { ChangeColour(working_.background); }
 
-void TFOptionsAffichage::btnCouleurFondClick() {
-    if (PickColour(working_.background)) Refresh();
-}
-
-void TFOptionsAffichage::btnCouleurTexteClick() {
-    if (PickColour(working_.textColour)) Refresh();
-}
+void TFOptionsAffichage::btnCouleurTexteClick() { ChangeColour(working_.textColour); }
 
 void TFOptionsAffichage::btnFonteClick() {
     if (!Pickers().chooseFace) return;
@@ -86,8 +61,5 @@ void TFOptionsAffichage::CbOptClick() {
 }
 
 std::function<void(OvDisplayBlock&)> DisplayOptionsDialogShower(QWidget* parent, OptionPickers pickers) {
-    return [parent, pickers = std::move(pickers)](OvDisplayBlock& block) {
-        TFOptionsAffichage dialog(&block, pickers, parent);
-        dialog.exec();
-    };
+    return OptionsDialogShowerOf<TFOptionsAffichage, OvDisplayBlock>(parent, std::move(pickers));
 }

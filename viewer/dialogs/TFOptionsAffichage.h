@@ -7,7 +7,7 @@
 #include "viewer/dialogs/OptionsDialogFrame.h"
 #include "viewer/settings/OvSettingsBlocks.h"
 
-class TFOptionsAffichage : public OptionsDialogFrame {
+class TFOptionsAffichage : public OptionsDialogOn<OvDisplayBlock> {
     Q_OBJECT
 
 public:
@@ -15,7 +15,6 @@ public:
     explicit TFOptionsAffichage(OvDisplayBlock* block, OptionPickers pickers = StandardPickers(),
                                 QWidget* parent = nullptr);
 
-    void BtnOkClick() override;
     void btnCouleurFondClick();
     void btnCouleurTexteClick();
     // Only the face chosen in the font dialog is kept; a face too long for its field is refused
@@ -24,19 +23,13 @@ public:
     void CbOptClick();
 
 private:
-    // The sample and the check box from the working copy.
-    void Refresh();
-
-    OvDisplayBlock* block_;
-    OvDisplayBlock working_;
+    void Refresh() override;
 
     QLabel* StaticText1 = nullptr;
     QPushButton* btnFonte = nullptr;
     QPushButton* btnCouleurFond = nullptr;
     QPushButton* btnCouleurTexte = nullptr;
     QCheckBox* CbOpt = nullptr;
-    QPushButton* BtnOk = nullptr;
-    QPushButton* BtnAnnuler = nullptr;
 };
 
 // The show operation that TOvSettings::showDisplayOptionsDialog takes: the dialog on the block,

@@ -6,7 +6,7 @@
 #include "viewer/dialogs/OptionsDialogFrame.h"
 #include "viewer/settings/OvSettingsBlocks.h"
 
-class TFOptionsCouleurs : public OptionsDialogFrame {
+class TFOptionsCouleurs : public OptionsDialogOn<OvFalseColourBlock> {
     Q_OBJECT
 
 public:
@@ -14,22 +14,16 @@ public:
     explicit TFOptionsCouleurs(OvFalseColourBlock* block, OptionPickers pickers = StandardPickers(),
                                QWidget* parent = nullptr);
 
-    void BtnOkClick() override;
     void btnCouleurFondClick();
     // The line colour.
     void btnCouleurTexteClick();
 
 private:
-    void Refresh();
-
-    OvFalseColourBlock* block_;
-    OvFalseColourBlock working_;
+    void Refresh() override;
 
     QLabel* StaticText1 = nullptr;
     QPushButton* btnCouleurFond = nullptr;
     QPushButton* btnCouleurTexte = nullptr;
-    QPushButton* BtnOk = nullptr;
-    QPushButton* BtnAnnuler = nullptr;
 };
 
 // The show operation that TOvSettings::showColourOptionsDialog takes: the dialog on the block,

@@ -25,9 +25,7 @@ bool HasLineBreak(const std::string& text) { return text.find_first_of("\r\n") !
 }  // namespace
 
 TFOptionsImages::TFOptionsImages(OvImageBlock* block, bool converterFound, OptionPickers pickers, QWidget* parent)
-    : OptionsDialogFrame("FOptionsImages", QStringLiteral("FOptionsImages"), std::move(pickers), parent)
-    , block_(block)
-    , working_(*block) {
+    : OptionsDialogOn(block, "FOptionsImages", QStringLiteral("FOptionsImages"), std::move(pickers), parent) {
     auto* autoSave = new QGroupBox(QStringLiteral("Auto save"), this);
     auto* nameLabel = new QLabel(QStringLiteral("Image name"), autoSave);
     edNom = new QLineEdit(autoSave);
@@ -61,9 +59,7 @@ TFOptionsImages::TFOptionsImages(OvImageBlock* block, bool converterFound, Optio
     auto* body = new QVBoxLayout;
     body->addWidget(autoSave);
     body->addWidget(saveOptions);
-    btnOk = MakeButton("btnOk", QStringLiteral("OK"), this);
-    btnAnnuler = MakeButton("btnAnnuler", QStringLiteral("Cancel"), this);
-    Finish(body, btnOk, btnAnnuler);
+    Finish(body, "btnOk", "btnAnnuler");
 
     connect(btnParcourir, &QPushButton::clicked, this, [this] { btnParcourirClick(); });
     SettingsToControls();
@@ -112,9 +108,7 @@ bool TFOptionsImages::ControlsToSettings() {
 }
 
 void TFOptionsImages::BtnOkClick() {
-    if (!ControlsToSettings()) return;
-    *block_ = working_;
-    accept();
+    if (ControlsToSettings()) Keep();
 }
 
 void TFOptionsImages::btnParcourirClick() {

@@ -12,7 +12,7 @@
 
 class QLineEdit;
 
-class TFOptionsImages : public OptionsDialogFrame {
+class TFOptionsImages : public OptionsDialogOn<OvImageBlock> {
     Q_OBJECT
 
 public:
@@ -41,8 +41,6 @@ private:
     static ShownBytes ShownOf(const std::string& bytes);
     static std::string BytesOf(const ShownBytes& shown, const QString& text);
 
-    OvImageBlock* block_;
-    OvImageBlock working_;
     ShownBytes prefixShown_;
     ShownBytes folderShown_;
 
@@ -52,8 +50,6 @@ private:
     QCheckBox* cbJpeg = nullptr;
     QCheckBox* cbBrute = nullptr;
     QCheckBox* cbPDF = nullptr;
-    QPushButton* btnOk = nullptr;
-    QPushButton* btnAnnuler = nullptr;
 };
 
 // The show operation that TOvSettings::showImageOptionsDialog takes: the dialog on the block,

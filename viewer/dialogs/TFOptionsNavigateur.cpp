@@ -2,36 +2,21 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QVBoxLayout>
 
 #include <utility>
 
 TFOptionsNavigateur::TFOptionsNavigateur(OvNavigatorBlock* block, OptionPickers pickers, QWidget* parent)
-    : OptionsDialogFrame("FOptionsNavigateur", QStringLiteral("Navigator Options"), std::move(pickers), parent)
-    , block_(block)
-    , working_(*block) {
-    StaticText1 = MakeSample(this);
-
-    auto* options = new QGroupBox(QStringLiteral("options"), this);
-    btnCouleurFond = MakeButton("btnCouleurFond", QStringLiteral("Background colour"), options);
-    btnCouleurTexte = MakeButton("btnCouleurTexte", QStringLiteral("Line colour"), options);
-    CbOpt = new QCheckBox(QStringLiteral("Hide navigator"), options);
+    : OptionsDialogOn(block, "FOptionsNavigateur", QStringLiteral("Navigator Options"), std::move(pickers), parent) {
+    const SampleForm form = MakeSampleForm();
+    StaticText1 = form.sample;
+    btnCouleurFond = MakeButton("btnCouleurFond", QStringLiteral("Background colour"), form.options);
+    btnCouleurTexte = MakeButton("btnCouleurTexte", QStringLiteral("Line colour"), form.options);
+    CbOpt = new QCheckBox(QStringLiteral("Hide navigator"), form.options);
     CbOpt->setObjectName(QStringLiteral("CbOpt"));
-    auto* optionsLayout = new QVBoxLayout(options);
-    optionsLayout->addWidget(btnCouleurFond);
-    optionsLayout->addWidget(btnCouleurTexte);
-    optionsLayout->addWidget(CbOpt);
-
-    auto* body = new QHBoxLayout;
-    body->addWidget(StaticText1);
-    body->addWidget(options);
-    BtnOk = MakeButton("BtnOk", QStringLiteral("OK"), this);
-    BtnAnnuler = MakeButton("BtnAnnuler", QStringLiteral("Cancel"), this);
-    Finish(body, BtnOk, BtnAnnuler);
+    FinishWithSample(form, {btnCouleurFond, btnCouleurTexte, CbOpt});
 
     connect(btnCouleurFond, &QPushButton::clicked, this, [this] { btnCouleurFondClick(); });
     connect(btnCouleurTexte, &QPushButton::clicked, this, [this] { btnCouleurTexteClick(); });
@@ -45,18 +30,9 @@ void TFOptionsNavigateur::Refresh() {
     CbOpt->setChecked(!working_.show);
 }
 
-void TFOptionsNavigateur::BtnOkClick() {
-    *block_ = working_;
-    accept();
-}
+void TFOptionsNavigateur::btnCouleurFondClick() { ChangeColour(working_.background); }
 
-void TFOptionsNavigateur::btnCouleurFondClick() {
-    if (PickColour(working_.background)) Refresh();
-}
-
-void TFOptionsNavigateur::btnCouleurTexteClick() {
-    if (PickColour(working_.shapeColour)) Refresh();
-}
+void TFOptionsNavigateur::btnCouleurTexteClick() { ChangeColour(working_.shapeColour); }
 
 void TFOptionsNavigateur::CbOptClick() {
     working_.show = !CbOpt->isChecked();
@@ -64,8 +40,5 @@ void TFOptionsNavigateur::CbOptClick() {
 }
 
 std::function<void(OvNavigatorBlock&)> NavigatorOptionsDialogShower(QWidget* parent, OptionPickers pickers) {
-    return [parent, pickers = std::move(pickers)](OvNavigatorBlock& block) {
-        TFOptionsNavigateur dialog(&block, pickers, parent);
-        dialog.exec();
-    };
+    return OptionsDialogShowerOf<TFOptionsNavigateur, OvNavigatorBlock>(parent, std::move(pickers));
 }

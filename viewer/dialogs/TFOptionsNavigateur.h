@@ -6,7 +6,7 @@
 #include "viewer/dialogs/OptionsDialogFrame.h"
 #include "viewer/settings/OvSettingsBlocks.h"
 
-class TFOptionsNavigateur : public OptionsDialogFrame {
+class TFOptionsNavigateur : public OptionsDialogOn<OvNavigatorBlock> {
     Q_OBJECT
 
 public:
@@ -14,25 +14,18 @@ public:
     explicit TFOptionsNavigateur(OvNavigatorBlock* block, OptionPickers pickers = StandardPickers(),
                                  QWidget* parent = nullptr);
 
-    void BtnOkClick() override;
     void btnCouleurFondClick();
     // The shape colour.
     void btnCouleurTexteClick();
     void CbOptClick();
 
 private:
-    // The sample and the check box from the working copy.
-    void Refresh();
-
-    OvNavigatorBlock* block_;
-    OvNavigatorBlock working_;
+    void Refresh() override;
 
     QLabel* StaticText1 = nullptr;
     QPushButton* btnCouleurFond = nullptr;
     QPushButton* btnCouleurTexte = nullptr;
     QCheckBox* CbOpt = nullptr;
-    QPushButton* BtnOk = nullptr;
-    QPushButton* BtnAnnuler = nullptr;
 };
 
 // The show operation that TOvSettings::showNavigatorOptionsDialog takes: the dialog on the block,

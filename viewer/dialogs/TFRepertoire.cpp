@@ -1,15 +1,11 @@
 #include "viewer/dialogs/TFRepertoire.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemModel>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTreeView>
@@ -43,13 +39,7 @@ QString StartFolder(const std::string& path) {
 }  // namespace
 
 TFRepertoire::TFRepertoire(std::string& path, std::size_t maxBytes, QWidget* parent)
-    : QDialog(parent), path_(path), maxBytes_(maxBytes) {
-    setObjectName(QStringLiteral("FRepertoire"));
-    setWindowTitle(QStringLiteral("Directory choice"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint |
-                   Qt::WindowStaysOnTopHint | Qt::MSWindowsFixedSizeDialogHint);
-    setModal(true);
-
+    : FormDialog("FRepertoire", QStringLiteral("Directory choice"), parent), path_(path), maxBytes_(maxBytes) {
     DriveComboBox1 = new QComboBox(this);
     DriveComboBox1->setObjectName(QStringLiteral("DriveComboBox1"));
     DriveComboBox1->setToolTip(QStringLiteral("Reader"));
@@ -78,20 +68,14 @@ TFRepertoire::TFRepertoire(std::string& path, std::size_t maxBytes, QWidget* par
     ButtonOk->setToolTip(QStringLiteral("Validation and return"));
     ButtonOk->setAutoDefault(false);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ButtonCancel);
-    buttons->addWidget(ButtonOk);
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(DriveComboBox1);
-    layout->addWidget(DirectoryListBox1);
-    layout->addLayout(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
+    auto* body = new QVBoxLayout;
+    body->addWidget(DriveComboBox1);
+    body->addWidget(DirectoryListBox1);
 
     connect(DriveComboBox1, &QComboBox::activated, this, [this] { DriveComboBox1Change(); });
     connect(ButtonOk, &QPushButton::clicked, this, [this] { BtnOkClick(); });
     connect(ButtonCancel, &QPushButton::clicked, this, [this] { BtnCancelClick(); });
-    for (QWidget* child : findChildren<QWidget*>()) child->installEventFilter(this);
+    LayOut(body, {ButtonCancel, ButtonOk});
 
     const QString folder = StartFolder(path_);
     const QString root = home != RootOfFileSystem() && IsUnder(folder, home) ? home : RootOfFileSystem();
@@ -149,32 +133,4 @@ void TFRepertoire::BtnOkClick() {
 
 void TFRepertoire::BtnCancelClick() { reject(); }
 
-bool TFRepertoire::FormKeyDown(int key) {
-    if (key != Qt::Key_Escape) return false;
-    BtnCancelClick();
-    return true;
-}
-
-void TFRepertoire::fMessage(const QString& text) {
-    QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok, this);
-    box.exec();
-}
-
-void TFRepertoire::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (QWidget* owner = parentWidget()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(owner->window()->frameGeometry().center());
-        move(frame.topLeft());
-    }
-}
-
-void TFRepertoire::keyPressEvent(QKeyEvent* event) {
-    if (FormKeyDown(event->key())) return;
-    QDialog::keyPressEvent(event);
-}
-
-bool TFRepertoire::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyPress && FormKeyDown(static_cast<QKeyEvent*>(event)->key())) return true;
-    return QDialog::eventFilter(watched, event);
-}
+void TFRepertoire::fMessage(const QString& text) { ShowMessageBox(text); }

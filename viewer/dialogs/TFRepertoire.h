@@ -2,21 +2,21 @@
 // drives, and the folder tree under the chosen root.
 #pragma once
 
-#include <QDialog>
 #include <QString>
 
 #include <cstddef>
 #include <string>
+
+#include "viewer/dialogs/FormDialog.h"
 
 class QComboBox;
 class QFileSystemModel;
 class QPushButton;
 class QTreeView;
 
-// Modal, fixed size, stays on top, centred on its parent; keys reach the form before its
-// controls. Works on a path string that its caller owns: OK sets it to the current folder with
+// Works on a path string that its caller owns: OK sets it to the current folder with
 // one trailing '/', Cancel and Escape leave it as it was.
-class TFRepertoire : public QDialog {
+class TFRepertoire : public FormDialog {
     Q_OBJECT
 
 public:
@@ -31,8 +31,6 @@ public:
     void DriveComboBox1Change();
     void BtnOkClick();
     void BtnCancelClick();
-    // True when the key was taken: Escape closes as Cancel does.
-    bool FormKeyDown(int key);
 
     // The folder the tree shows as current (the root while none under it is chosen), without a
     // trailing '/' unless it is the root of the file system.
@@ -41,10 +39,6 @@ public:
 protected:
     // A message to the user: a modal message box over the chooser.
     virtual void fMessage(const QString& text);
-
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The tree under `root`; false, with nothing changed, when it cannot be read.

@@ -1,15 +1,12 @@
 // The expert dialog with its message box and open dialog replaced, and its controls by name.
 #pragma once
 
-#include <QApplication>
-#include <QObject>
 #include <QString>
 
-#include <stdexcept>
-#include <string>
 #include <vector>
 
 #include "tests/support/test_application.h"
+#include "tests/viewer/dialogs/dialog_test_support.h"
 #include "viewer/dialogs/TFExpert.h"
 
 class Expert : public TFExpert {
@@ -27,11 +24,3 @@ protected:
         return chosenFile;
     }
 };
-
-// The control of that object name; a test fails on a missing control.
-template <class T>
-T& Control(QObject& dialog, const QString& name) {
-    T* found = dialog.findChild<T*>(name);
-    if (found == nullptr) throw std::runtime_error("no control " + name.toStdString());
-    return *found;
-}

@@ -1,24 +1,18 @@
 // Stand-ins for the colour, font and folder pickers and the message box of the options dialogs,
-// answering as the test says and remembering what they were offered; and a way to act on a
-// dialog once it is shown modally.
+// answering as the test says and remembering what they were offered.
 #pragma once
 
-#include <QApplication>
 #include <QColor>
-#include <QObject>
 #include <QString>
-#include <QTimer>
-
-#include <gtest/gtest.h>
 
 #include <cstddef>
 #include <deque>
 #include <functional>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "tests/viewer/dialogs/dialog_test_support.h"
 #include "viewer/dialogs/OptionPickers.h"
 
 struct StandInPickers {
@@ -56,32 +50,3 @@ struct StandInPickers {
         return p;
     }
 };
-
-// The child of that object name; a test fails on a missing one.
-template <class T>
-T& Child(QObject& parent, const QString& name) {
-    T* found = parent.findChild<T*>(name);
-    if (found == nullptr) throw std::runtime_error("no control " + name.toStdString());
-    return *found;
-}
-
-// Runs `act` on the modal dialog of type T once it is shown; a dialog still open five seconds
-// later is rejected, so that a failing test ends.
-template <class T>
-void WhenShown(std::function<void(T&)> act) {
-    auto* poll = new QTimer;
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, act] {
-        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (dialog == nullptr) return;
-        poll->stop();
-        act(*dialog);
-        // Only now: a nested event loop in `act` could otherwise delete the timer while it runs.
-        poll->deleteLater();
-        QTimer::singleShot(5000, dialog, [dialog] {
-            ADD_FAILURE() << "the dialog stayed open";
-            dialog->reject();
-        });
-    });
-    poll->start();
-}

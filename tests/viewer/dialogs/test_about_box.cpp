@@ -2,6 +2,7 @@
 // closing it by OK or Escape and writing the settings file afterwards.
 #include "tests/support/file_fixtures.h"
 #include "tests/support/test_application.h"
+#include "tests/viewer/dialogs/dialog_test_support.h"
 #include "viewer/dialogs/TFAPropos.h"
 #include "viewer/settings/OvSettings.h"
 
@@ -18,25 +19,6 @@
 #include <memory>
 
 namespace {
-
-// Runs `act` on the About box once it is shown modally; a box still open five seconds later is
-// closed, so that a failing test ends.
-void WhenShown(std::function<void(TFAPropos&)> act) {
-    auto* poll = new QTimer;
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, act] {
-        auto* box = qobject_cast<TFAPropos*>(QApplication::activeModalWidget());
-        if (box == nullptr) return;
-        poll->stop();
-        act(*box);
-        poll->deleteLater();
-        QTimer::singleShot(5000, box, [box] {
-            ADD_FAILURE() << "the box stayed open";
-            box->reject();
-        });
-    });
-    poll->start();
-}
 
 class AboutBoxTest : public ::testing::Test {
 protected:
@@ -93,15 +75,14 @@ TEST_F(AboutBoxTest, OkAndEscapeCloseItAndTheSettingsAreWrittenAfter) {
     const std::function<void(TFAPropos&)> closers[] = {
         [](TFAPropos& box) { box.BtnOK->click(); },
         [](TFAPropos& box) {
-            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-            QCoreApplication::sendEvent(box.BtnOK, &escape);
+            PressEscape(*box.BtnOK);
         },
     };
     for (const auto& close : closers) {
         std::filesystem::remove(settings->FilePath());
         bool writtenWhileOpen = true;
         bool centred = false;
-        WhenShown([&](TFAPropos& box) {
+        WhenShown<TFAPropos>([&](TFAPropos& box) {
             writtenWhileOpen = FileWritten();
             centred = (box.frameGeometry().center() - owner->frameGeometry().center()).manhattanLength() <= 2;
             close(box);

@@ -53,11 +53,11 @@ protected:
         return n;
     }
 
-    QLineEdit& Edit(Expert& d, const QString& name) { return Control<QLineEdit>(d, name); }
-    QCheckBox& Box(Expert& d, const QString& name) { return Control<QCheckBox>(d, name); }
-    TRadioGroup& Group(Expert& d, const QString& name) { return Control<TRadioGroup>(d, name); }
+    QLineEdit& Edit(Expert& d, const QString& name) { return Child<QLineEdit>(d, name); }
+    QCheckBox& Box(Expert& d, const QString& name) { return Child<QCheckBox>(d, name); }
+    TRadioGroup& Group(Expert& d, const QString& name) { return Child<TRadioGroup>(d, name); }
     void ShowNetworkTab(Expert& d) {
-        auto& pages = Control<QTabWidget>(d, QStringLiteral("PageControl1"));
+        auto& pages = Child<QTabWidget>(d, QStringLiteral("PageControl1"));
         pages.setCurrentIndex(2);
     }
     void FillRow(Expert& d, int row, const QString& address, const QString& alias, bool multicast, bool visible) {
@@ -80,7 +80,7 @@ TEST_F(ExpertDialogTest, EveryControlWithItsNameCaptionAndHint) {
     EXPECT_TRUE(d.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(d.layout()->sizeConstraint(), QLayout::SetFixedSize);
 
-    auto& pages = Control<QTabWidget>(d, QStringLiteral("PageControl1"));
+    auto& pages = Child<QTabWidget>(d, QStringLiteral("PageControl1"));
     ASSERT_EQ(pages.count(), 3);
     EXPECT_EQ(pages.tabText(0), "General parameters");
     EXPECT_EQ(pages.tabText(1), "Processing options");
@@ -117,7 +117,7 @@ TEST_F(ExpertDialogTest, EveryControlWithItsNameCaptionAndHint) {
         {"btnSauve", "Save", "Parameter saving"},
     };
     for (const auto& b : buttons) {
-        auto& button = Control<QPushButton>(d, b.name);
+        auto& button = Child<QPushButton>(d, b.name);
         EXPECT_EQ(button.text(), QString::fromUtf8(b.caption)) << b.name;
         EXPECT_EQ(button.toolTip(), QString::fromUtf8(b.hint)) << b.name;
     }
@@ -207,7 +207,7 @@ TEST_F(ExpertDialogTest, NetworkTabOnlyWithTheNetworkAndTheCurrentRoomRead) {
     WriteBytes(roomFolder + "hall.txt", "stage 10.0.0.3 1 1\r\n");
     {
         Expert d(&block, Rooms(true, "hall"));
-        auto& pages = Control<QTabWidget>(d, QStringLiteral("PageControl1"));
+        auto& pages = Child<QTabWidget>(d, QStringLiteral("PageControl1"));
         EXPECT_TRUE(pages.isTabVisible(2));
         EXPECT_EQ(Edit(d, "edFichier").text(), "hall");
         EXPECT_EQ(Edit(d, "edAliasSource1").text(), "stage");
@@ -216,7 +216,7 @@ TEST_F(ExpertDialogTest, NetworkTabOnlyWithTheNetworkAndTheCurrentRoomRead) {
     }
     {
         Expert d(&block, Rooms(false, "hall"));
-        auto& pages = Control<QTabWidget>(d, QStringLiteral("PageControl1"));
+        auto& pages = Child<QTabWidget>(d, QStringLiteral("PageControl1"));
         EXPECT_FALSE(pages.isTabVisible(2));
         EXPECT_EQ(Edit(d, "edFichier").text(), "room1");
         EXPECT_EQ(Edit(d, "edAliasSource1").text(), "camera");
@@ -374,7 +374,7 @@ TEST_F(ExpertDialogTest, CameraTextsThatCannotBeReadBackAreRefusedOnSaveAndOk) {
 
 TEST_F(ExpertDialogTest, SaveWritesTheRoomOnlyFromTheNetworkTab) {
     Expert d(&block, Rooms());
-    Control<QTabWidget>(d, QStringLiteral("PageControl1")).setCurrentIndex(0);
+    Child<QTabWidget>(d, QStringLiteral("PageControl1")).setCurrentIndex(0);
     Edit(d, "edFichier").setText("");  // would be refused on the network tab
     d.btnSauveClick();
     EXPECT_TRUE(d.messages.empty());
@@ -445,8 +445,7 @@ TEST_F(ExpertDialogTest, EscapeInAnyControlClosesAsCancel) {
         Box(d, "cbStats").setChecked(true);
         QWidget* control = d.findChild<QWidget*>(name);
         ASSERT_NE(control, nullptr);
-        QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QCoreApplication::sendEvent(control, &escape);
+        PressEscape(*control);
         EXPECT_FALSE(d.isVisible());
         EXPECT_EQ(d.result(), QDialog::Rejected);
         EXPECT_FALSE(block.statisticsShown);

@@ -138,8 +138,7 @@ TEST_F(FolderChooserTest, CancelAndEscapeLeaveThePath) {
         c.show();
         Click(c, folder.path + "other/docs");
         if (escape) {
-            QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-            QCoreApplication::sendEvent(&Child<QTreeView>(c, "DirectoryListBox1"), &key);
+            PressEscape(Child<QTreeView>(c, "DirectoryListBox1"));
         } else {
             Child<QPushButton>(c, "ButtonCancel").click();
         }

@@ -23,12 +23,6 @@
 
 namespace {
 
-// Presses Escape in one of the dialog's controls: the form sees it first.
-void EscapeIn(QWidget& control) {
-    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QCoreApplication::sendEvent(&control, &escape);
-}
-
 QColor Window(const QLabel& sample) { return sample.palette().color(QPalette::Window); }
 QColor Letter(const QLabel& sample) { return sample.palette().color(QPalette::WindowText); }
 
@@ -142,7 +136,7 @@ TYPED_TEST(SampleDialogTest, CancelAndEscapeLeaveTheBlock) {
         this->Button("btnCouleurFond").click();
         this->Button("btnCouleurTexte").click();
         if (escape) {
-            EscapeIn(this->Button("btnCouleurTexte"));
+            PressEscape(this->Button("btnCouleurTexte"));
         } else {
             this->Button("BtnAnnuler").click();
         }
@@ -328,7 +322,7 @@ TEST_F(ImageOptionsTest, CancelAndEscapeLeaveTheBlock) {
         Edit(*d, "edNom").setText("other");
         Edit(*d, "edChemin").setText("/elsewhere/");
         if (escape) {
-            EscapeIn(Edit(*d, "edNom"));
+            PressEscape(Edit(*d, "edNom"));
         } else {
             Child<QPushButton>(*d, "btnAnnuler").click();
         }

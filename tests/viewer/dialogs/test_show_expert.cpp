@@ -25,27 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Runs `act` on the expert dialog once it is shown modally; a dialog still open five seconds
-// later is cancelled, so that a failing test ends.
-void WhenShown(std::function<void(TFExpert&)> act) {
-    auto* poll = new QTimer;
-    poll->setInterval(5);
-    QObject::connect(poll, &QTimer::timeout, [poll, act] {
-        auto* dialog = qobject_cast<TFExpert*>(QApplication::activeModalWidget());
-        if (dialog == nullptr) return;
-        poll->stop();
-        act(*dialog);
-        // Only now: a nested event loop in `act` could otherwise delete the timer, and this
-        // function with it, while it runs.
-        poll->deleteLater();
-        QTimer::singleShot(5000, dialog, [dialog] {
-            ADD_FAILURE() << "the dialog stayed open";
-            dialog->reject();
-        });
-    });
-    poll->start();
-}
-
 bool SameBlock(const OvExpertBlock& a, const OvExpertBlock& b) {
     for (int i = 0; i < 5; ++i) {
         if (a.processingOptions[i] != b.processingOptions[i]) return false;
@@ -59,12 +38,12 @@ bool SameBlock(const OvExpertBlock& a, const OvExpertBlock& b) {
 
 // Changes a control of every kind on the general and processing tabs.
 void ChangeControls(TFExpert& d) {
-    Control<QCheckBox>(d, "cbStats").setChecked(false);
-    Control<QCheckBox>(d, "cbRetourSon").setChecked(true);
-    Control<TRadioGroup>(d, "rgInterpolation").SetItemIndex(2);
-    Control<QLineEdit>(d, "edFrequence").setText("25");
-    Control<TRadioGroup>(d, "rgT1").SetItemIndex(3);
-    Control<QCheckBox>(d, "cbLogStat").setChecked(true);
+    Child<QCheckBox>(d, "cbStats").setChecked(false);
+    Child<QCheckBox>(d, "cbRetourSon").setChecked(true);
+    Child<TRadioGroup>(d, "rgInterpolation").SetItemIndex(2);
+    Child<QLineEdit>(d, "edFrequence").setText("25");
+    Child<TRadioGroup>(d, "rgT1").SetItemIndex(3);
+    Child<QCheckBox>(d, "cbLogStat").setChecked(true);
 }
 
 const char* const kFile = "[Controle]\r\nStatistiques=1\r\n[Son]\r\nRetour=0\r\n[Capture]\r\nfrequence=15\r\n";
@@ -109,7 +88,7 @@ protected:
 };
 
 TEST_F(ShowExpertTest, OkHandsTheWorkingCopyBack) {
-    WhenShown([](TFExpert& d) {
+    WhenShown<TFExpert>([](TFExpert& d) {
         ChangeControls(d);
         d.btnOkClick();
     });
@@ -132,15 +111,12 @@ TEST_F(ShowExpertTest, OkHandsTheWorkingCopyBack) {
 TEST_F(ShowExpertTest, CancelAndEscapeLeaveTheSettings) {
     const std::function<void(TFExpert&)> closers[] = {
         [](TFExpert& d) { d.btnAnnulerClick(); },
-        [](TFExpert& d) {
-            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-            QCoreApplication::sendEvent(&Control<QLineEdit>(d, "edFrequence"), &escape);
-        },
+        [](TFExpert& d) { PressEscape(Child<QLineEdit>(d, "edFrequence")); },
         [](TFExpert& d) { d.close(); },  // the window's close box
     };
     int expectedPosts = 0;
     for (const auto& close : closers) {
-        WhenShown([&close](TFExpert& d) {
+        WhenShown<TFExpert>([&close](TFExpert& d) {
             ChangeControls(d);
             close(d);
         });
@@ -156,9 +132,9 @@ TEST_F(ShowExpertTest, CancelAndEscapeLeaveTheSettings) {
 
 TEST_F(ShowExpertTest, SaveKeepsTheDialogOpenAndTheSettingsUntilOk) {
     bool openAfterSave = false;
-    WhenShown([&](TFExpert& d) {
+    WhenShown<TFExpert>([&](TFExpert& d) {
         ChangeControls(d);
-        Control<QTabWidget>(d, "PageControl1").setCurrentIndex(0);
+        Child<QTabWidget>(d, "PageControl1").setCurrentIndex(0);
         d.btnSauveClick();
         openAfterSave = d.isVisible();
         d.btnAnnulerClick();
@@ -169,9 +145,9 @@ TEST_F(ShowExpertTest, SaveKeepsTheDialogOpenAndTheSettingsUntilOk) {
     EXPECT_FALSE(fs::exists(folder.path + "durozi/room1.txt"));
 
     // From the network tab Save writes the room file; the settings still wait for OK.
-    WhenShown([&](TFExpert& d) {
+    WhenShown<TFExpert>([&](TFExpert& d) {
         ChangeControls(d);
-        Control<QTabWidget>(d, "PageControl1").setCurrentIndex(2);
+        Child<QTabWidget>(d, "PageControl1").setCurrentIndex(2);
         d.btnSauveClick();
         openAfterSave = d.isVisible();
         d.btnAnnulerClick();
@@ -181,7 +157,7 @@ TEST_F(ShowExpertTest, SaveKeepsTheDialogOpenAndTheSettingsUntilOk) {
     EXPECT_TRUE(SameBlock(settings->expert, before));
     EXPECT_EQ(ReadBytes(folder.path + "durozi/room1.txt"), "camera localhost 0 1\r\n");
 
-    WhenShown([](TFExpert& d) {
+    WhenShown<TFExpert>([](TFExpert& d) {
         ChangeControls(d);
         d.btnSauveClick();
         d.btnOkClick();
@@ -196,9 +172,9 @@ TEST_F(ShowExpertTest, TheConversionMessageShowsOverTheDialogWhichStaysOpen) {
     QString message;
     bool ownedByTheDialog = false;
     bool openAfterOk = false;
-    WhenShown([&](TFExpert& d) {
+    WhenShown<TFExpert>([&](TFExpert& d) {
         ChangeControls(d);
-        Control<QLineEdit>(d, "edFrequence").setText("2O");
+        Child<QLineEdit>(d, "edFrequence").setText("2O");
         auto* poll = new QTimer;
         poll->setInterval(5);
         QObject::connect(poll, &QTimer::timeout, [&, poll] {
@@ -225,7 +201,7 @@ TEST_F(ShowExpertTest, TheConversionMessageShowsOverTheDialogWhichStaysOpen) {
 
 TEST_F(ShowExpertTest, CentredOnTheMainWindow) {
     QPoint offset(1000, 1000);
-    WhenShown([&](TFExpert& d) {
+    WhenShown<TFExpert>([&](TFExpert& d) {
         offset = d.frameGeometry().center() - owner->frameGeometry().center();
         d.btnAnnulerClick();
     });

@@ -33,11 +33,6 @@ const char* const kFile =
     "[Sauvegarde Images]\r\nsauve Image Brute=1\r\nsauve Format Jpeg=1\r\nsauve Format PDF=1\r\n"
     "fichier Image=cours\r\nRepertoire=/srv/pictures/\r\n";
 
-void PressEscape(QWidget& control) {
-    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QCoreApplication::sendEvent(&control, &escape);
-}
-
 class ShowOptionsTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -23,11 +23,6 @@
 #include "viewer/network/Rooms.h"
 #include "tests/viewer/network/room_fixtures.h"
 
-// fontconfig, under the toolkit, keeps a cache it never frees; that is not ours to report.
-extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
-    return "leak:libfontconfig.so\n";
-}
-
 namespace {
 
 namespace fs = std::filesystem;

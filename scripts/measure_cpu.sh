@@ -12,6 +12,7 @@
 # program folder, so the build's own settings and rooms stay as they are.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/media_server_port.sh
 
 seconds=${1:-20}
 build=build/release
@@ -35,14 +36,7 @@ trap 'exit 130' INT TERM
 
 "$server_bin" --codec h264 --width 1920 --height 1080 --fps 25 >"$work/server.out" 2>"$work/server.err" &
 server=$!
-url=""
-for _ in $(seq 1 150); do
-  url=$(head -n 1 "$work/server.out")
-  [ -n "$url" ] && break
-  kill -0 "$server" 2>/dev/null || break
-  sleep 0.1
-done
-port=$(printf '%s' "$url" | sed -nE 's#^rtsp://[^/]*:([0-9]+)/.*$#\1#p')
+port=$(media_server_port "$work/server.out" "$server")
 [ -n "$port" ] || { echo "measure_cpu: the test media server did not start" >&2; exit 1; }
 alias=bench
 location="rtsp://127.0.0.1:$port/$alias"

@@ -8,6 +8,7 @@
 # camera, and the server stops when the viewer ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/media_server_port.sh
 
 bash scripts/install.sh
 cmake --preset release >/dev/null
@@ -34,15 +35,7 @@ stop_server() {
 trap stop_server EXIT
 trap 'exit 130' INT TERM
 
-# The server's first line: rtsp://127.0.0.1:PORT/
-url=""
-for _ in $(seq 1 150); do
-  url=$(head -n 1 "$server_output")
-  [ -n "$url" ] && break
-  kill -0 "$server" 2>/dev/null || break
-  sleep 0.1
-done
-port=$(printf '%s' "$url" | sed -nE 's#^rtsp://[^/]*:([0-9]+)/.*$#\1#p')
+port=$(media_server_port "$server_output" "$server")
 if [ -z "$port" ]; then
   echo "run: the test media server did not start" >&2
   exit 1

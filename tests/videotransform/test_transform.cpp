@@ -90,6 +90,7 @@ std::vector<std::uint8_t> frameBytes(std::int64_t length)
 struct Call {
     com::HRESULT hr;
     std::vector<std::uint8_t> result;  // the result block's bytes
+    bool resultBlock = false;          // a result block was handed back
 };
 
 Call transform(platform::ICustomVideoTransform* t, int width, int height, std::vector<std::uint8_t>& bytes,
@@ -106,6 +107,7 @@ Call transform(platform::ICustomVideoTransform* t, int width, int height, std::v
     platform::CustomFrameResult* result = nullptr;
     Call call{t->TransformFrame(u"None", &record, &result), {}};
     if (result != nullptr) {
+        call.resultBlock = true;
         call.result.assign(result->data, result->data + result->size);
         com::TaskMemFree(result->data);  // data first, then the record, as the player frees them
         com::TaskMemFree(result);
@@ -221,7 +223,9 @@ TEST_F(TransformTest, FirstFrameCarriesZeroAndIsNotTakenTheSecondIs)
     auto bytes = frameBytes(ov::frameRowStep(7) * 5);
     const auto first = transform(t, 7, 5, bytes, 100);
     EXPECT_EQ(first.hr, com::S_OK);
-    EXPECT_EQ(first.result, bytes);  // the player's picture stays as it was
+    // An empty result block: the player copies nothing back over its picture.
+    EXPECT_TRUE(first.resultBlock);
+    EXPECT_TRUE(first.result.empty());
     platform::SharedFrameCopy copy;
     EXPECT_EQ(platform::TakeSharedFrame(objectName_, 0, copy), platform::SharedFrameTake::NothingNew);
     EXPECT_EQ(copy.header.frameCounter, 0);

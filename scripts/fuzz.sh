@@ -4,7 +4,7 @@
 # its seed corpus fuzz/corpus/<name>. What a run discovers is kept in build/fuzz/corpus/<name>;
 # an input that fails is written to build/fuzz/artifacts/ and ends the script with an error.
 #
-#   bash scripts/fuzz.sh [SECONDS] [NAME ...]    names: private_profile settings command_line library
+#   bash scripts/fuzz.sh [SECONDS] [NAME ...]    names: private_profile settings command_line library room_file bmp_file jpeg_file shared_frame remote_request send_keys lut_file
 #
 # FUZZ_JOBS=N runs N processes per target (use sparingly on a shared machine).
 set -euo pipefail
@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-10}
 shift || true
 targets=("$@")
-if [ ${#targets[@]} -eq 0 ]; then targets=(private_profile settings command_line library); fi
+if [ ${#targets[@]} -eq 0 ]; then targets=(private_profile settings command_line library room_file bmp_file jpeg_file shared_frame remote_request send_keys lut_file); fi
 jobs=${FUZZ_JOBS:-1}
 
 cmake --preset fuzz >/dev/null

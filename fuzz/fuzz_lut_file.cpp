@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz/fuzz_folder.h"
 #include "plugins/pluginFaussesCouleurs/FaussesCouleurs.h"
 
 namespace {
@@ -27,21 +28,7 @@ using faussescouleurs::ColourTables;
     std::abort();
 }
 
-// A folder of its own in memory (no disk flush), removed at the end of the run.
-const std::string& Folder() {
-    // Never destroyed: the removal at exit runs after the static objects are gone.
-    static const std::string* const folder = [] {
-        const std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp";
-        auto* path = new std::string(base + "/ov-fuzz-lut-file-" + std::to_string(::getpid()) + "/");
-        std::filesystem::create_directories(*path);
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(Folder(), ignored);
-        });
-        return path;
-    }();
-    return *folder;
-}
+const std::string& Folder() { return FuzzFolder("lut-file"); }
 
 // A whole word as an integer of the C library (base 0: decimal, 0 octal, 0x hexadecimal, an
 // optional sign). `exact` is false when it is beyond 64 bits, its value then unknown.

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz/fuzz_folder.h"
 #include "fuzz/fuzz_input.h"
 #include "viewer/network/RoomFile.h"
 
@@ -25,20 +26,12 @@ namespace {
     std::abort();
 }
 
-// A program folder of its own in memory (no disk flush), removed at the end of the run.
+// A program folder of its own in memory, with its room folder, removed at the end of the run.
 const std::string& ProgramFolder() {
-    // Never destroyed: the removal at exit runs after the static objects are gone.
-    static const std::string* const folder = [] {
-        const std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp";
-        auto* path = new std::string(base + "/ov-fuzz-room-file-" + std::to_string(::getpid()) + "/");
-        std::filesystem::create_directories(RoomFolder(*path));
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(ProgramFolder(), ignored);
-        });
-        return path;
-    }();
-    return *folder;
+    const std::string& folder = FuzzFolder("room-file");
+    static const bool made = std::filesystem::create_directories(RoomFolder(folder)) || true;
+    (void)made;
+    return folder;
 }
 
 // The plain reading: words split by the C locale's white space, flags by strtoll.

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <string>
 
+#include "fuzz/fuzz_folder.h"
 #include "fuzz/fuzz_input.h"
 #include "viewer/settings/OvSettings.h"
 
@@ -23,21 +24,7 @@ namespace {
     std::abort();
 }
 
-// A folder of its own in memory (no disk flush), removed at the end of the run.
-const std::string& Folder() {
-    // Never destroyed: the removal at exit runs after the static objects are gone.
-    static const std::string* const folder = [] {
-        const std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp";
-        auto* path = new std::string(base + "/ov-fuzz-settings-" + std::to_string(::getpid()) + "/");
-        std::filesystem::create_directories(*path);
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(Folder(), ignored);
-        });
-        return path;
-    }();
-    return *folder;
-}
+const std::string& Folder() { return FuzzFolder("settings"); }
 
 std::string ReadWhole(const std::string& file) {
     std::ifstream in(file, std::ios::binary);

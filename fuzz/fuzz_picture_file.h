@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "fuzz/fuzz_folder.h"
 #include "platform/bitmap/Bitmap24.h"
 
 namespace fuzz_picture {
@@ -22,20 +23,7 @@ namespace fuzz_picture {
 }
 
 // The folder of this process, created once; `name` tells the targets apart.
-inline const std::string& Folder(const char* name) {
-    // Never destroyed: the removal at exit runs after the static objects are gone.
-    static const std::string* const folder = [name] {
-        const std::string base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : "/tmp";
-        auto* path = new std::string(base + "/ov-fuzz-" + name + "-" + std::to_string(::getpid()) + "/");
-        std::filesystem::create_directories(*path);
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(Folder(nullptr), ignored);
-        });
-        return path;
-    }();
-    return *folder;
-}
+inline const std::string& Folder(const char* name) { return FuzzFolder(name); }
 
 inline bool WriteWhole(const std::string& path, const std::uint8_t* data, std::size_t size) {
     std::FILE* file = std::fopen(path.c_str(), "wb");

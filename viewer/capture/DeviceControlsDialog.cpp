@@ -1,5 +1,7 @@
 #include "viewer/capture/DeviceControlsDialog.h"
 
+#include "viewer/capture/device_dialog_layout.h"
+
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -33,15 +35,9 @@ DeviceControlsDialog::DeviceControlsDialog(const QString& deviceName,
         form->addRow(QString::fromStdString(c.name), row);
         fields_.push_back(field);
     }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel
-                                         | QDialogButtonBox::RestoreDefaults);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    QDialogButtonBox* buttons = LayOutDeviceDialog(this, form, QDialogButtonBox::RestoreDefaults);
     connect(buttons->button(QDialogButtonBox::RestoreDefaults), &QPushButton::clicked, this,
             &DeviceControlsDialog::restoreDefaults);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(buttons);
 }
 
 std::vector<std::pair<std::string, int>> DeviceControlsDialog::changedValues() const

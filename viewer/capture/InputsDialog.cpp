@@ -1,5 +1,7 @@
 #include "viewer/capture/InputsDialog.h"
 
+#include "viewer/capture/device_dialog_layout.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -20,12 +22,7 @@ InputsDialog::InputsDialog(const QString& deviceName, std::vector<platform::capt
     }
     auto* form = new QFormLayout;
     form->addRow(tr("Input"), list_);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(buttons);
+    LayOutDeviceDialog(this, form);
 }
 
 int InputsDialog::input() const

@@ -188,7 +188,7 @@ std::int32_t JDSVideoCap::resetGraph()
     return initGraph();
 }
 
-std::int32_t JDSVideoCap::startCapture()
+std::int32_t JDSVideoCap::openSource()
 {
     const std::int32_t reset = resetGraph();
     if (reset < 0)
@@ -203,6 +203,13 @@ std::int32_t JDSVideoCap::startCapture()
         traceDetail(detail);
         return kFail;
     }
+    return 0;
+}
+
+std::int32_t JDSVideoCap::startCapture()
+{
+    if (const std::int32_t opened = openSource(); opened != 0)
+        return opened;
     if (settings_.maximumResolution) {
         readCurrentFormat();
         // 786, not 768: a device at 1024 x 768 still looks for a larger format.
@@ -440,19 +447,8 @@ std::int32_t JDSVideoCap::showFilterPages()
 
 std::int32_t JDSVideoCap::showFormatPages()
 {
-    const std::int32_t reset = resetGraph();
-    if (reset < 0)
-        return reset;
-    if (!bindDevice(deviceIndex)) {
-        traceCapture("connexion de la caméra impossible");
-        return 1;
-    }
-    std::string detail;
-    if (!graph_->addSource(*captureFilter_, detail)) {
-        traceCapture("connection de la caméra impossible");
-        traceDetail(detail);
-        return kFail;
-    }
+    if (const std::int32_t opened = openSource(); opened != 0)
+        return opened;
     const std::vector<cap::StreamCapability> caps = captureFilter_->capabilities();
     if (!caps.empty()) {
         VideoFormatDialog dialog(getDeviceName(), caps, captureFilter_->format(), dialogParent());

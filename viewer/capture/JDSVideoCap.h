@@ -98,6 +98,9 @@ public:
     std::int32_t initGraph();
     std::int32_t releaseGraph();
     std::int32_t resetGraph();
+    // A new graph with the current device bound and its source in it: 0, else the failure to
+    // return (the graph's own, 1 when the device cannot be bound, kFail when it cannot be added).
+    std::int32_t openSource();
     std::int32_t enumerateDevices();
     bool bindDevice(std::int32_t index);
     void readCurrentFormat();

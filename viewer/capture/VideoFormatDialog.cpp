@@ -1,5 +1,7 @@
 #include "viewer/capture/VideoFormatDialog.h"
 
+#include "viewer/capture/device_dialog_layout.h"
+
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
@@ -41,12 +43,7 @@ VideoFormatDialog::VideoFormatDialog(const QString& deviceName,
     auto* form = new QFormLayout;
     form->addRow(tr("Size"), sizes_);
     form->addRow(tr("Frame rate"), rates_);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    auto* layout = new QVBoxLayout(this);
-    layout->addLayout(form);
-    layout->addWidget(buttons);
+    LayOutDeviceDialog(this, form);
 }
 
 int VideoFormatDialog::capability() const

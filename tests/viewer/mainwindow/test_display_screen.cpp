@@ -1,28 +1,10 @@
 // What reaches the screen: a frame of four coloured quadrants painted by the main window on an
 // X server of its own (run under xvfb-run), read back from the server's root window.
-#include <gtest/gtest.h>
-
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QImage>
-#include <QProcess>
-#include <QTemporaryDir>
-
-#include <cstdio>
-#include <memory>
-#include <string>
-
-#include "viewer/mainwindow/TFMain.h"
-#include "viewer/windows/TZoneImage.h"
-#include "viewer/settings/OvSettings.h"
+#include "tests/viewer/mainwindow/screen_window.h"
 
 namespace {
 
-void Wait(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
+using screentest::Wait;
 
 // Picture quadrants as seen on the screen: top-left red, top-right green, bottom-left blue,
 // bottom-right yellow.
@@ -48,41 +30,13 @@ void PaintQuadrants(TBitmap24& frame) {
     }
 }
 
-class Screen : public ::testing::Test {
+class Screen : public screentest::ScreenWindow {
 protected:
     void SetUp() override {
-        settings = std::make_unique<TOvSettings>(std::string());
-        settings->files.firstLaunch = false;
-        window = std::make_unique<TFMain>(*settings);
-        window->move(0, 0);
-        window->show();
-        Wait(300);
-        window->source.statusProg = 0;
-        // Client area 640 x 480.
-        for (int i = 0; i < 3; ++i) {
-            const QSize zone = window->zoneImage->size();
-            window->resize(window->width() + 640 - zone.width(), window->height() + 480 - zone.height());
-            Wait(100);
-        }
-        ASSERT_EQ(window->zoneImage->size(), QSize(640, 480));
+        Open([](TFMain&) {});
+        if (HasFatalFailure()) return;
         PaintQuadrants(window->frame.displayBitmap);
     }
-
-    // The client area as the X server shows it.
-    QImage Grab() {
-        Wait(200);
-        const QString file = dir.filePath(QStringLiteral("root.ppm"));
-        const int rc = QProcess::execute(QStringLiteral("import"),
-                                         {QStringLiteral("-window"), QStringLiteral("root"), file});
-        EXPECT_EQ(rc, 0);
-        QImage root(file);
-        const QPoint origin = window->zoneImage->mapToGlobal(QPoint(0, 0));
-        return root.copy(QRect(origin, window->zoneImage->size()));
-    }
-
-    QTemporaryDir dir;
-    std::unique_ptr<TOvSettings> settings;
-    std::unique_ptr<TFMain> window;
 };
 
 struct Sample {
@@ -135,15 +89,4 @@ TEST_F(Screen, QuarterTurnClockwiseBringsTheBottomLeftToTheTopLeft) {
     window->view.rotation = 1;
     window->fAfficherImageTournee();
     ExpectColours(Grab(), {{200, 20, kBottomLeft}, {440, 20, kTopLeft}, {200, 460, kBottomRight}, {440, 460, kTopRight}});
-}
-
-// The application lives in main so that it is gone before the process's exit handlers run.
-int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fprintf(stderr, "run under xvfb-run\n");
-        return 1;
-    }
-    QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
 }

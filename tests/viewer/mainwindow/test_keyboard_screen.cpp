@@ -1,31 +1,16 @@
 // Keys typed on a real keyboard of an X server of its own (run under xvfb-run, United States
 // layout): xdotool presses them through the XTEST extension, the X server hands them to the
 // main window, and the picture the server shows is read back.
-#include <gtest/gtest.h>
+#include "tests/viewer/mainwindow/screen_window.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QImage>
 #include <QMenu>
-#include <QProcess>
-#include <QTemporaryDir>
 
-#include <cstdio>
-#include <memory>
-#include <string>
-
-#include "viewer/mainwindow/TFMain.h"
-#include "viewer/settings/OvSettings.h"
-#include "viewer/windows/TZoneImage.h"
+#include <algorithm>
 
 namespace {
 
-void Wait(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
+using screentest::Wait;
 
 const QRgb kStripe = qRgb(0, 0, 255);
 const QRgb kGrey = qRgb(128, 128, 128);
@@ -44,24 +29,14 @@ void PaintStripe(TBitmap24& frame) {
     }
 }
 
-class KeyboardScreen : public ::testing::Test {
+class KeyboardScreen : public screentest::ScreenWindow {
 protected:
     void SetUp() override {
-        settings = std::make_unique<TOvSettings>(std::string());
-        settings->files.firstLaunch = false;
-        window = std::make_unique<TFMain>(*settings);
-        window->move(0, 0);
-        window->show();
-        Wait(300);
-        window->source.statusProg = 0;
-        window->source.modeSource = 0;
-        window->view.modeWin = 1;  // the turn key keeps the window where it is
-        for (int i = 0; i < 3; ++i) {
-            const QSize zone = window->zoneImage->size();
-            window->resize(window->width() + 640 - zone.width(), window->height() + 480 - zone.height());
-            Wait(100);
-        }
-        ASSERT_EQ(window->zoneImage->size(), QSize(640, 480));
+        Open([](TFMain& w) {
+            w.source.modeSource = 0;
+            w.view.modeWin = 1;  // the turn key keeps the window where it is
+        });
+        if (HasFatalFailure()) return;
         PaintStripe(window->frame.displayBitmap);
         window->fAfficherImage();
         // No window manager: the window takes the X input focus itself.
@@ -81,18 +56,7 @@ protected:
     }
 
     // The client area's pixel at (x, y) as the X server shows it.
-    QRgb ScreenPixel(int x, int y) {
-        const QString file = dir.filePath(QStringLiteral("root.ppm"));
-        EXPECT_EQ(
-            QProcess::execute(QStringLiteral("import"), {QStringLiteral("-window"), QStringLiteral("root"), file}), 0);
-        const QImage root(file);
-        const QPoint origin = window->zoneImage->mapToGlobal(QPoint(x, y));
-        return root.pixel(origin) & 0xFFFFFF;
-    }
-
-    QTemporaryDir dir;
-    std::unique_ptr<TOvSettings> settings;
-    std::unique_ptr<TFMain> window;
+    QRgb ScreenPixel(int x, int y) { return Grab().pixel(x, y) & 0xFFFFFF; }
 };
 
 }  // namespace
@@ -153,15 +117,4 @@ TEST_F(KeyboardScreen, WindowKeysWithTheirModifiers) {
     const int centreY = window->view.roiCentreY;
     Type({QStringLiteral("alt+Up")});
     EXPECT_EQ(window->view.roiCentreY, std::min(centreY + 16 * 100 / 4, 576 - window->view.roiHalfHeight));
-}
-
-// The application lives in main so that it is gone before the process's exit handlers run.
-int main(int argc, char** argv) {
-    testing::InitGoogleTest(&argc, argv);
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::fprintf(stderr, "run under xvfb-run\n");
-        return 1;
-    }
-    QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
 }

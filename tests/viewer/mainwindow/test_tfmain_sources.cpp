@@ -11,6 +11,7 @@
 #include "viewer/app/collaborators.h"
 #include "viewer/capture/LocalCapture.h"
 #include "viewer/capture/VideoFormatDialog.h"
+#include "viewer/mainwindow/EmptyCaptureDevice.h"
 #include "viewer/mainwindow/TFMain.h"
 #include "viewer/pipeline/buffers.h"
 #include "viewer/settings/OvSettings.h"
@@ -524,24 +525,14 @@ TEST_F(LocalSources, CameraItemsFollowTheDevicesCapabilities) {
 }
 
 // A capture that answers as told and records the dialogs asked for.
-class StandInCapture final : public CaptureDevice {
+class StandInCapture final : public EmptyCaptureDevice {
 public:
     int flags = 0;
     std::int32_t directShow = 0;
     std::vector<int> dialogs;
 
     void create(CameraBuffer&, const OvExpertBlock&, std::int32_t, QObject*) override { ++created; }
-    void release() override {}
     std::int32_t checkDirectShow() override { return directShow; }
-    void listDevices(QStringList& names) override { names.clear(); }
-    std::int32_t countDevices() override { return 0; }
-    std::int32_t deviceIndex() const override { return -1; }
-    bool selectDevice(std::int32_t) override { return false; }
-    std::int32_t startCapture() override { return 1; }
-    std::int32_t run() override { return 1; }
-    std::int32_t stop() override { return 0; }
-    bool isRunning() override { return false; }
-    bool deviceBound() const override { return false; }
     bool capabilityFlags(int& out) const override {
         out = flags;
         return true;

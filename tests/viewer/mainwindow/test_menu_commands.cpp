@@ -3,6 +3,7 @@
 #include "tests/viewer/mainwindow/commands_window.h"
 
 #include "enhance/ovdll.h"
+#include "viewer/mainwindow/menu_checks.h"
 #include "viewer/pipeline/rendu.h"
 
 #include <gtest/gtest.h>
@@ -518,18 +519,31 @@ TEST_F(MenuCommands, HelpPageThatNoProgramCanShowIsNamedWithItsPlace) {
 }
 
 TEST_F(MenuCommands, EveryShortcutOfTheMenusIsOnTheShortcutPage) {
+    // With the program's four plug-ins, whose modes take Shift+6 to Shift+9.
+    Release();
+    Make(Options{}, std::string(OV_PROGRAM_DIR) + "/plugins/");
     const std::string page = testfiles::ReadBytes(std::string(OV_PROGRAM_DIR) + "/manuel/raccourcis.html");
     ASSERT_FALSE(page.empty());
     int shortcuts = 0;
+    std::vector<std::string> pluginKeys;
     for (const QAction* menu : window->menuBar()->actions()) {
         for (const QAction* item : menu->menu()->actions()) {
             if (item->shortcut().isEmpty()) continue;
             ++shortcuts;
             const std::string key = item->shortcut().toString(QKeySequence::PortableText).toStdString();
-            EXPECT_NE(page.find("<kbd>" + key + "</kbd>"), std::string::npos) << item->objectName().toStdString();
+            const std::size_t at = page.find("<kbd>" + key + "</kbd>");
+            EXPECT_NE(at, std::string::npos) << key << " " << item->text().toStdString();
+            if (menuItemOwner(item) != MenuItemOwner::PlugIns) continue;
+            pluginKeys.push_back(key);
+            // A plug-in's row names its mode as the menu shows it.
+            if (at == std::string::npos) continue;
+            const std::string row = page.substr(at, page.find("</tr>", at) - at);
+            EXPECT_NE(row.find(item->text().toStdString()), std::string::npos) << row;
         }
     }
-    EXPECT_EQ(shortcuts, 38);
+    EXPECT_EQ(pluginKeys, (std::vector<std::string>{"Shift+6", "Shift+7", "Shift+8", "Shift+9"}));
+    EXPECT_EQ(shortcuts, 42);
+    window->fTerminer();
 }
 
 }  // namespace

@@ -12,7 +12,11 @@ cd "$(dirname "$0")/.."
 
 bash scripts/install.sh
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)"
+# Only what a run needs: the program, its library, the plug-ins, the video transform, the tools
+# beside them and the help pages. The tests and the benchmark are left to scripts/test.sh.
+program_targets=(OvelioDurozi ovdll pluginFaussesCouleurs pluginContours pluginNagao pluginTableauVert
+  QNRClientVideoFilter ov_regsvr ov_test_media_server ov_help_pages)
+cmake --build --preset release -j "$(nproc)" --target "${program_targets[@]}"
 
 program=build/release/program
 rooms=$program/durozi

@@ -283,8 +283,11 @@ protected:
     // Menus (TFMain_menus.cpp); tests replace these.
     // The text-processor choice: the chosen program's path, or empty when cancelled.
     virtual QString fChoisirProgramme();
-    // The plain message box of the system information.
+    // The plain message box of the system information and of a help page that cannot be shown.
     virtual void fMontrerMessage(const QString& text);
+    // Hands a file to the desktop's program for it (the browser for a help page); false when
+    // the desktop has none.
+    virtual bool fOuvrirAvecLeBureau(const QString& path);
     // Message box of source selection (the diagnosis, a media framework that cannot be used);
     // tests replace it.
     virtual void fAfficherMessage(const QString& text);
@@ -299,7 +302,8 @@ private:
     void fConnecterMenus();
     // The settings object's dialog hooks, owned by this window.
     void fInstallerDialogues();
-    // Opens a page of the program folder in the desktop's browser.
+    // Opens a page of the program folder in the desktop's browser; tells where the page is when
+    // no browser can show it.
     void fOuvrirPage(const QString& subFolder, const QString& page);
 
     // Construction and shutdown (TFMain_lifecycle.cpp).

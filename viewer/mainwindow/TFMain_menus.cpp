@@ -26,12 +26,14 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QFont>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QScreen>
+#include <QSortFilterProxyModel>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -74,6 +76,22 @@ QString defaultTextEditor() {
 }
 
 void postFrame(QObject* window) { platform::PostAppMessage(window, ov::kMsgFrame); }
+
+// The text-processor chooser's view of the folders: the folders to walk through and the files
+// that can be run. The file model's own permission filter cannot say this: asked for the
+// executable entries alone, it hides every readable or writable one, so nothing is left.
+class FoldersAndPrograms final : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (files == nullptr) return true;
+        const QFileInfo entry = files->fileInfo(files->index(row, 0, parent));
+        return entry.isDir() || (entry.isFile() && entry.isExecutable());
+    }
+};
 
 }  // namespace
 
@@ -175,12 +193,20 @@ std::string TFMain::fDossierProgramme() const {
 // Ends the message loop; the ordered shutdown follows in the program entry.
 void TFMain::fSmQuitterClick(QAction*) { QCoreApplication::quit(); }
 
+bool TFMain::fOuvrirAvecLeBureau(const QString& path) { return QDesktopServices::openUrl(QUrl::fromLocalFile(path)); }
+
 void TFMain::fOuvrirPage(const QString& subFolder, const QString& page) {
     setCursor(Qt::WaitCursor);
     // A missing page is not reported; the desktop is not even asked.
     const QString path = programFolder + subFolder + page;
-    if (!programFolder.isEmpty() && QFileInfo(path).isFile()) QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    const bool shown = programFolder.isEmpty() || !QFileInfo(path).isFile() || fOuvrirAvecLeBureau(path);
     unsetCursor();
+    // Without a browser the desktop only writes a line on the error output: the user is told
+    // which page it was and where it lies, to open it some other way.
+    if (!shown)
+        fMontrerMessage(QStringLiteral("The help page \"%1\" could not be opened: no program to show it was found.\n"
+                                       "The page is the file %2")
+                            .arg(page, QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
 }
 
 void TFMain::fSmAideClick(QAction*) { fOuvrirPage(QStringLiteral("manuel/"), QStringLiteral("manuel.html")); }
@@ -350,7 +376,8 @@ QString TFMain::fChoisirProgramme() {
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     // Programs are the executable files: this system gives them no extension.
     dialog.setNameFilter(QStringLiteral("programme (*)"));
-    dialog.setFilter(QDir::AllDirs | QDir::Files | QDir::Executable | QDir::NoDotAndDotDot);
+    dialog.setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
+    dialog.setProxyModel(new FoldersAndPrograms(&dialog));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
     return dialog.selectedFiles().front();
 }

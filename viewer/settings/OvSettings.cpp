@@ -36,8 +36,6 @@ constexpr std::int32_t kWindowPositionMax = 32767;
 constexpr std::int32_t kWindowSizeMax = 32767;
 constexpr std::int32_t kWindowMinWidth = 250;
 constexpr std::int32_t kWindowMinHeight = 200;
-// No capture device delivers a thousand frames a second.
-constexpr std::int32_t kFrequencyMax = 1000;
 
 // A text field of any width, seen through its three operations.
 struct TextRef {
@@ -227,8 +225,9 @@ std::vector<Key> KeysOf(TOvSettings& s, const std::string& defaultFolder) {
         {"Demarrage", "inversion", BoolField{&h.negative, false}},
         {"Demarrage", "fausses couleurs", BoolField{&h.falseColours, false}},
         {"Demarrage", "pre config", BoolField{&x.holdAdjustments, true}},
-        // Frames per second; 0 leaves the device's own rate.
-        {"Capture", "frequence", IntField{&x.frameFrequency, 20, 0, kFrequencyMax}},
+        // Frames per second; 0 or less leaves the device's own rate. Every integer the expert
+        // dialog takes is kept, so what it saves comes back at the next start.
+        {"Capture", "frequence", IntField{&x.frameFrequency, 20}},
         {"Capture", "resolution max", BoolField{&x.maximumResolution, true}},
         {"Capture", "mode eco", BoolField{&x.ecoMode, false}},
         {"Fausses Couleurs", "Couleur Fond", ColourField{&s.falseColours.background, kOvTeal}},

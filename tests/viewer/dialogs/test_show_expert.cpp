@@ -168,6 +168,28 @@ TEST_F(ShowExpertTest, SaveKeepsTheDialogOpenAndTheSettingsUntilOk) {
     EXPECT_EQ(posted, 3);
 }
 
+// Whatever frame frequency OK takes is what the next start reads back: 0 or less leaves the
+// device's rate alone, any positive value is a wanted rate.
+TEST_F(ShowExpertTest, TheFrameFrequencyTakenByOkComesBackAtTheNextStart) {
+    const char* const typed[] = {"-5", "0", "1", "1000", "2000", "2147483647", "-2147483648"};
+    for (const char* text : typed) {
+        SCOPED_TRACE(text);
+        WhenShown<TFExpert>([text](TFExpert& d) {
+            Child<QLineEdit>(d, "edFrequence").setText(QString::fromLatin1(text));
+            d.btnOkClick();
+        });
+        settings->ShowExpert();
+        const std::int32_t taken = settings->expert.frameFrequency;
+        EXPECT_EQ(std::to_string(taken), text);
+        settings.reset();  // the program's end writes the file once more
+        settings = std::make_unique<TOvSettings>(folder.path);
+        EXPECT_EQ(settings->expert.frameFrequency, taken);
+        settings->showExpertDialog = ExpertDialogShower(owner.get(), [this] {
+            return ExpertRooms{true, folder.path, ""};
+        });
+    }
+}
+
 TEST_F(ShowExpertTest, TheConversionMessageShowsOverTheDialogWhichStaysOpen) {
     QString message;
     bool ownedByTheDialog = false;

@@ -1,6 +1,7 @@
 // The main window of the menu-command tests: its program folder a private one, its network
-// client, capture object and on-screen label recording stand-ins, its open dialog and message
-// box answered by the test, and the frame messages posted to it counted.
+// client, capture object and on-screen label recording stand-ins, the program's plug-ins when
+// asked, its open dialog and message box answered by the test, and the frame messages posted to
+// it counted.
 #pragma once
 
 #include "include/ov/app_messages.h"
@@ -11,6 +12,7 @@
 #include "tests/support/test_application.h"
 #include "viewer/mainwindow/TFMain.h"
 #include "viewer/network/NetworkCameras.h"
+#include "viewer/pluginhost/SharedLibraryPluginHost.h"
 #include "viewer/settings/OvSettings.h"
 
 #include <gtest/gtest.h>
@@ -70,15 +72,18 @@ class Window : public TFMain {
 public:
     using TFMain::TFMain;
     QString chosenProgram;  // what the text-processor choice answers; empty: cancelled
+    bool realChooser = false;  // the window's own chooser answers instead
     int choices = 0;
     std::vector<QString> boxes;  // texts of the plain message boxes
+    bool desktopOpens = true;    // false: the desktop has no program to show a file
 
 protected:
     QString fChoisirProgramme() override {
         ++choices;
-        return chosenProgram;
+        return realChooser ? TFMain::fChoisirProgramme() : chosenProgram;
     }
     void fMontrerMessage(const QString& text) override { boxes.push_back(text); }
+    bool fOuvrirAvecLeBureau(const QString& path) override { return desktopOpens && TFMain::fOuvrirAvecLeBureau(path); }
 };
 
 // Counts WM_APP+100 on its way to the window's hook (installed after it, so it sees it first).
@@ -99,7 +104,8 @@ struct Options {
 // One window over a private program folder, started up (WM_APP+107 handled).
 class WindowFixture {
 public:
-    void Make(const Options& options = {}) {
+    // pluginFolder: the plug-ins to load; empty for none.
+    void Make(const Options& options = {}, const std::string& pluginFolder = {}) {
         ovtest::TestApplication();
         NetworkCameras() = {};
         if (!settings) settings = std::make_unique<TOvSettings>(program.path);
@@ -107,6 +113,7 @@ public:
         parts.network = std::make_unique<FakeNetwork>(calls, options.network);
         parts.capture = std::make_unique<FakeCapture>(options.deviceName);
         parts.label = std::make_unique<ovtest::LabelInto>(messages);
+        if (!pluginFolder.empty()) parts.pluginHost = std::make_unique<SharedLibraryPluginHost>(pluginFolder);
         window = std::make_unique<Window>(*settings, systemCounter(), std::move(parts));
         window->programFolder = QString::fromStdString(program.path);
         Drain();

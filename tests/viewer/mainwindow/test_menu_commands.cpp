@@ -3,17 +3,24 @@
 #include "tests/viewer/mainwindow/commands_window.h"
 
 #include "enhance/ovdll.h"
+#include "viewer/mainwindow/menu_checks.h"
 #include "viewer/pipeline/rendu.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QKeySequence>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QUrl>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
@@ -346,6 +353,61 @@ TEST_F(MenuCommands, TextProcessorChoiceCancelledOrConfirmed) {
     EXPECT_EQ(window->choices, 4);
 }
 
+// The names the chooser's file list shows in its current folder, once that folder is loaded.
+std::vector<std::string> ChooserNames(QFileDialog& dialog, const QString& folder) {
+    auto* files = dialog.findChild<QFileSystemModel*>();
+    auto* list = dialog.findChild<QListView*>(QStringLiteral("listView"));
+    if (files == nullptr || list == nullptr) {
+        ADD_FAILURE() << "the chooser has no file model or list";
+        return {};
+    }
+    bool loaded = false;
+    QObject::connect(files, &QFileSystemModel::directoryLoaded, &dialog,
+                     [&loaded, folder](const QString& path) { loaded = loaded || path == folder; });
+    dialog.setDirectory(folder);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!loaded && std::chrono::steady_clock::now() < deadline)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    EXPECT_TRUE(loaded) << "the folder was never loaded";
+    Drain();
+    std::vector<std::string> names;
+    const QAbstractItemModel* shown = list->model();
+    for (int row = 0; row < shown->rowCount(list->rootIndex()); ++row)
+        names.push_back(shown->index(row, 0, list->rootIndex()).data().toString().toStdString());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(MenuCommands, TextProcessorChooserListsFoldersAndProgramsOnly) {
+    const std::string folder = program / "choice";
+    std::filesystem::create_directories(folder + "/sub folder");
+    testfiles::WriteScript(folder + "/writer", "exit 0\n");
+    testfiles::WriteBytes(folder + "/letter.txt", "not a program\n");
+    testfiles::WriteBytes(folder + "/notes", "not a program either\n");
+    const QString chosenFolder = QDir(QString::fromStdString(folder)).absolutePath();
+    std::vector<std::string> names;
+    window->realChooser = true;
+    const std::string opened = commandstest::OpenModal(m().smPrNotes, [&](QDialog& d) {
+        auto* chooser = qobject_cast<QFileDialog*>(&d);
+        if (chooser == nullptr) {
+            d.reject();
+            return;
+        }
+        names = ChooserNames(*chooser, chosenFolder);
+        // Picked in the list, as a click does.
+        auto* list = chooser->findChild<QListView*>(QStringLiteral("listView"));
+        const QModelIndexList found =
+            list->model()->match(list->model()->index(0, 0, list->rootIndex()), Qt::DisplayRole,
+                                 QStringLiteral("writer"), 1, Qt::MatchExactly);
+        if (!found.isEmpty()) list->setCurrentIndex(found.front());
+        d.accept();
+    });
+    EXPECT_EQ(opened, "QFileDialog");
+    EXPECT_EQ(names, (std::vector<std::string>{"sub folder", "writer"}));
+    // The program picked in the list is the one stored.
+    EXPECT_EQ(settings->files.textEditor.View(), (chosenFolder + QStringLiteral("/writer")).toStdString());
+}
+
 // ---------------------------------------------------------------- System information
 
 std::vector<QString> Lines(const QString& text) {
@@ -421,6 +483,7 @@ TEST_F(MenuCommands, HelpPagesAreInTheProgramFolderAndOpenInTheBrowser) {
     for (const char* page : kPages) expected.push_back(QUrl::fromLocalFile(QString::fromStdString(folder + page)));
     EXPECT_EQ(recorder.opened, expected);
     EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_TRUE(window->boxes.empty());
 
     // A program folder without the pages: nothing is opened and nothing is said.
     recorder.opened.clear();
@@ -432,19 +495,55 @@ TEST_F(MenuCommands, HelpPagesAreInTheProgramFolderAndOpenInTheBrowser) {
     QDesktopServices::unsetUrlHandler("file");
 }
 
+TEST_F(MenuCommands, HelpPageThatNoProgramCanShowIsNamedWithItsPlace) {
+    const std::string folder = std::string(OV_PROGRAM_DIR) + "/";
+    window->programFolder = QString::fromStdString(folder);
+    window->desktopOpens = false;
+    using Handler = void (TFMain::*)(QAction*);
+    const std::pair<Handler, const char*> commands[] = {
+        {&TFMain::fSmAideClick, "manuel/manuel.html"},
+        {&TFMain::fRaccourcisClick, "manuel/raccourcis.html"},
+        {&TFMain::fSmLicenceClick, "manuel/licence.html"},
+        {&TFMain::fSmAideDuroziClick, "docDurozi/InstallationDurozi.html"}};
+    for (const auto& [handler, page] : commands) {
+        SCOPED_TRACE(page);
+        window->boxes.clear();
+        (window.get()->*handler)(nullptr);
+        ASSERT_EQ(window->boxes.size(), 1u);
+        const QString text = window->boxes[0];
+        const QString name = QFileInfo(QString::fromLatin1(page)).fileName();
+        EXPECT_TRUE(text.contains(QLatin1Char('"') + name + QLatin1Char('"'))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromStdString(folder + page))) << text.toStdString();
+        EXPECT_EQ(window->cursor().shape(), Qt::ArrowCursor);
+    }
+}
+
 TEST_F(MenuCommands, EveryShortcutOfTheMenusIsOnTheShortcutPage) {
+    // With the program's four plug-ins, whose modes take Shift+6 to Shift+9.
+    Release();
+    Make(Options{}, std::string(OV_PROGRAM_DIR) + "/plugins/");
     const std::string page = testfiles::ReadBytes(std::string(OV_PROGRAM_DIR) + "/manuel/raccourcis.html");
     ASSERT_FALSE(page.empty());
     int shortcuts = 0;
+    std::vector<std::string> pluginKeys;
     for (const QAction* menu : window->menuBar()->actions()) {
         for (const QAction* item : menu->menu()->actions()) {
             if (item->shortcut().isEmpty()) continue;
             ++shortcuts;
             const std::string key = item->shortcut().toString(QKeySequence::PortableText).toStdString();
-            EXPECT_NE(page.find("<kbd>" + key + "</kbd>"), std::string::npos) << item->objectName().toStdString();
+            const std::size_t at = page.find("<kbd>" + key + "</kbd>");
+            EXPECT_NE(at, std::string::npos) << key << " " << item->text().toStdString();
+            if (menuItemOwner(item) != MenuItemOwner::PlugIns) continue;
+            pluginKeys.push_back(key);
+            // A plug-in's row names its mode as the menu shows it.
+            if (at == std::string::npos) continue;
+            const std::string row = page.substr(at, page.find("</tr>", at) - at);
+            EXPECT_NE(row.find(item->text().toStdString()), std::string::npos) << row;
         }
     }
-    EXPECT_EQ(shortcuts, 38);
+    EXPECT_EQ(pluginKeys, (std::vector<std::string>{"Shift+6", "Shift+7", "Shift+8", "Shift+9"}));
+    EXPECT_EQ(shortcuts, 42);
+    window->fTerminer();
 }
 
 }  // namespace

@@ -503,10 +503,14 @@ TEST(OvSettings, ValuesOutsideTheirRangeFallBackToTheDefault) {
         {"[Traitements]\r\nmode Tr4=1", tr4, 0},
         {"[Traitements]\r\nmode Tr5=-1", tr5, 0},
         {"[Capture]\r\nfrequence=5", frequency, 5},
-        {"[Capture]\r\nfrequence=0", frequency, 0},  // the device's own rate
+        {"[Capture]\r\nfrequence=0", frequency, 0},    // the device's own rate
+        {"[Capture]\r\nfrequence=-1", frequency, -1},  // so is any rate below 0
+        {"[Capture]\r\nfrequence=-2147483648", frequency, std::numeric_limits<std::int32_t>::min()},
         {"[Capture]\r\nfrequence=1000", frequency, 1000},
-        {"[Capture]\r\nfrequence=-1", frequency, 20},
-        {"[Capture]\r\nfrequence=1001", frequency, 20},
+        {"[Capture]\r\nfrequence=1001", frequency, 1001},
+        {"[Capture]\r\nfrequence=2147483647", frequency, std::numeric_limits<std::int32_t>::max()},
+        {"[Capture]\r\nfrequence=2147483648", frequency, 20},  // beyond 32 bits: no integer
+        {"[Capture]\r\nfrequence=vingt", frequency, 20},
         {"[Fenetre]\r\nhaut=-32768", top, -32768},
         {"[Fenetre]\r\nhaut=-32769", top, 50},
         {"[Fenetre]\r\nhaut=32768", top, 50},

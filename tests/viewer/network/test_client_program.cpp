@@ -14,6 +14,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -152,10 +153,11 @@ std::optional<Shown> FirstFrame(Viewer& viewer, int width, int height) {
 
 // The objects of the frame memories with the given base, in the system's folder of them.
 std::vector<std::string> FrameMemories(const std::string& base) {
+    const std::string start = base + "-";
     std::vector<std::string> found;
     if (DIR* folder = opendir("/dev/shm")) {
         while (const dirent* entry = readdir(folder))
-            if (std::strncmp(entry->d_name, base.c_str(), base.size()) == 0) found.push_back(entry->d_name);
+            if (std::strncmp(entry->d_name, start.c_str(), start.size()) == 0) found.push_back(entry->d_name);
         closedir(folder);
     }
     return found;
@@ -173,6 +175,13 @@ TEST(ClientProgram, TwoViewersEachShowTheirOwnCameraAndOneQuittingLeavesTheOther
     ASSERT_TRUE(xserver.start());
     // Both viewers are of one user and name their memories alike, as two viewers of one user do.
     const std::string base = "ov-viewers-test-" + std::to_string(getpid());
+    // What a failed run may leave behind goes with the test.
+    struct Sweep {
+        const std::string& base;
+        ~Sweep() {
+            for (const std::string& name : FrameMemories(base)) shm_unlink(("/" + name).c_str());
+        }
+    } sweep{base};
     const std::vector<std::string> common = {"DISPLAY=" + xserver.display(), "QT_QPA_PLATFORM=xcb", "LC_ALL=C.UTF-8",
                                              "OV_REMOTE_INTERFACE=127.0.0.1", "OV_SHARED_FRAME_NAME=" + base};
     struct Camera {

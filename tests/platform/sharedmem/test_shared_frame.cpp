@@ -55,7 +55,7 @@ bool Exists(const std::string& objectName) {
 
 }  // namespace
 
-TEST_F(SharedFrameFixture, NameIsThisProcesssOwnUnguessableAndPublished) {
+TEST_F(SharedFrameFixture, NameIsOfThisProcessUnguessableAndPublished) {
     const std::string prefix = "/" + mapName_ + "-" + std::to_string(getuid()) + "-";
     EXPECT_EQ(platform::SharedFramePrefix(), prefix);
     create();

@@ -340,6 +340,12 @@ TEST_F(ClientEndToEnd, FrameMemoryThatCannotBeMadeStopsTheSourceOnce) {
     ExpectOneStop();
     EXPECT_TRUE(messages.isEmpty());
     EXPECT_EQ(client->lastTaken(), 0);
+    // Once it can be made, the camera's next start makes it and plays.
+    setenv("OV_SHARED_FRAME_NAME", mapName_.c_str(), 1);
+    window->menus.smSourceDurozi[0]->trigger();
+    EXPECT_TRUE(client->Playing());
+    EXPECT_TRUE(FrameOfSize(160, 120));
+    EXPECT_EQ(stops->count, 1);
 }
 
 // Where the test scene's red mark starts in a bottom-up frame: the scene frame it shows.

@@ -67,9 +67,8 @@ struct SharedFrameCopy {
 SharedFrameTake TakeSharedFrame(const std::string& objectName, std::int32_t lastTaken, SharedFrameCopy& out);
 
 // The pixels of a frame being taken, in the mapping: `bytes` of them (dataLength, at most
-// kSharedFramePixelCapacity). Valid only
-// for the time of the call, while the writer is held off; false when they could not be used
-// (the take then counts as Unreadable).
+// kSharedFramePixelCapacity). Valid only for the time of the call, while the writer is held
+// off; false when they could not be used (the take then counts as Unreadable).
 using SharedFramePixels = std::function<bool(const ov::SharedFrameHeader& header, const std::uint8_t* pixels,
                                              std::int64_t bytes)>;
 

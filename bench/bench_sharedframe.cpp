@@ -35,7 +35,7 @@ const int kRegistered = [] {
             const std::string name = "OvBench-" + std::to_string(getpid());
             setenv("OV_SHARED_FRAME_NAME", name.c_str(), 1);
             platform::SharedMemoryOwner owner;
-            if (!owner.Create(platform::SharedFrameObjectName(), ov::kSharedFrameMapSize)) {
+            if (!platform::CreateSharedFrame(owner)) {
                 state.SkipWithError("cannot create the shared frame memory");
                 return;
             }

@@ -54,9 +54,7 @@ Frame& Object() {
 SharedFrameTake Expected(const ov::SharedFrameHeader& h, std::int32_t lastTaken) {
     if (h.frameCounter == lastTaken) return SharedFrameTake::NothingNew;
     if (h.dataLength == 0) return SharedFrameTake::Unreadable;
-    if (h.dataOffset != 64 || h.dataLength < 0 || h.dataLength > ov::kSharedFramePixelCapacity || h.width < 1 ||
-        h.height < 1)
-        return SharedFrameTake::NothingNew;
+    if (h.dataOffset != 64 || h.dataLength < 0 || h.width < 1 || h.height < 1) return SharedFrameTake::NothingNew;
     return SharedFrameTake::Taken;
 }
 
@@ -78,7 +76,9 @@ void Take(const Frame& frame, std::int32_t lastTaken, const std::string& pixels,
     const SharedFrameTake got = platform::TakeSharedFrame(frame.name, lastTaken, copy);
     if (got != Expected(h, lastTaken)) Fail(what);
     if (!copy.headerRead || std::memcmp(&copy.header, &h, sizeof h) != 0) Fail("the header taken is not the object's");
-    if (got == SharedFrameTake::Taken) CheckPixels(copy.pixels, h.dataLength, pixels);
+    // A frame longer than the object is taken as far as the object holds it.
+    if (got == SharedFrameTake::Taken)
+        CheckPixels(copy.pixels, std::min<std::int64_t>(h.dataLength, ov::kSharedFramePixelCapacity), pixels);
 }
 
 }  // namespace

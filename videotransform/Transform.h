@@ -1,7 +1,7 @@
 // The client video transform: the one creatable class of QNRClientVideoFilter. The network
 // player calls TransformFrame for every decoded frame on its streaming thread; the frame goes,
 // behind a header with a new frame number, into the shared frame memory "UMBufMap" that the
-// viewer polls.
+// viewer process it runs in made for itself and polls.
 #pragma once
 
 #include "include/ov/shared_frame.h"
@@ -12,8 +12,9 @@
 
 namespace videotransform {
 
-// 0 written, 1 no "UMBufMap", 2 it exists but cannot be mapped. Holds the hand-over lock
-// exclusively while it writes the header and the pixels.
+// Writes into the frame memory of this process (platform::SharedFrameObjectName): 0 written,
+// 1 there is none, 2 it exists but cannot be mapped. Holds the hand-over lock exclusively while
+// it writes the header and the pixels.
 int WriteSharedFrame(const std::uint8_t* frame, const ov::SharedFrameHeader& values);
 
 // Live objects and server locks: the library may be unloaded when both are 0.

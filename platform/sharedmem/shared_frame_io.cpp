@@ -2,6 +2,8 @@
 
 #include "platform/sharedmem/shared_memory.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -10,6 +12,10 @@
 namespace platform {
 
 namespace {
+
+// The environment variable through which the network client tells the video transform in its
+// process which frame memory is theirs.
+constexpr const char* kPublishedName = "OV_SHARED_FRAME_OBJECT";
 
 // Offsets 0 to 35: every header field up to the reserved bytes.
 constexpr std::size_t kWrittenHeaderBytes = offsetof(ov::SharedFrameHeader, reserved);
@@ -34,9 +40,25 @@ KeptView& readerView() {
 
 }  // namespace
 
+std::string SharedFramePrefix() {
+    const char* base = std::getenv("OV_SHARED_FRAME_NAME");
+    return SharedMemoryObjectName(base != nullptr && base[0] != '\0' ? base : ov::kSharedFrameName) + "-";
+}
+
+bool CreateSharedFrame(SharedMemoryOwner& owner) {
+    const std::string prefix = SharedFramePrefix();
+    RemoveDeadObjects(prefix);
+    const bool made = owner.CreateUnique(prefix, ov::kSharedFrameMapSize);
+    const int saved = errno;
+    // Set before the player runs: the transform reads it on the player's threads.
+    setenv(kPublishedName, made ? owner.name().c_str() : "", 1);
+    errno = saved;
+    return made;
+}
+
 std::string SharedFrameObjectName() {
-    const char* name = std::getenv("OV_SHARED_FRAME_NAME");
-    return SharedMemoryObjectName(name != nullptr && name[0] != '\0' ? name : ov::kSharedFrameName);
+    const char* name = std::getenv(kPublishedName);
+    return name != nullptr ? name : "";
 }
 
 int WriteSharedFrameTo(const std::string& objectName, const ov::SharedFrameHeader& header,
@@ -44,6 +66,7 @@ int WriteSharedFrameTo(const std::string& objectName, const ov::SharedFrameHeade
     std::int64_t bytes = header.dataLength;
     if (bytes < 0 || pixels == nullptr) bytes = 0;
     if (bytes > ov::kSharedFramePixelCapacity) bytes = ov::kSharedFramePixelCapacity;
+    if (objectName.empty()) return 1;
 
     KeptView& kept = writerView();
     const std::lock_guard<std::mutex> lock(kept.mutex);
@@ -82,12 +105,12 @@ SharedFrameTake TakeSharedFrameWith(const std::string& objectName, std::int32_t 
     out.headerRead = true;
     if (h.frameCounter == lastTaken) return SharedFrameTake::NothingNew;
     if (h.dataLength == 0) return SharedFrameTake::Unreadable;
-    // Every size in 64 bits; a header that does not fit the mapping is never followed.
-    const std::int64_t length = h.dataLength;
-    if (h.dataOffset != ov::kSharedFrameDataOffset || length < 0 || length > ov::kSharedFramePixelCapacity ||
-        h.width <= 0 || h.height <= 0)
+    if (h.dataOffset != ov::kSharedFrameDataOffset || h.dataLength < 0 || h.width <= 0 || h.height <= 0)
         return SharedFrameTake::NothingNew;
-    if (!use(h, view.data() + ov::kSharedFrameDataOffset, length)) return SharedFrameTake::Unreadable;
+    // A frame larger than the mapping was cut by the writer: what the mapping holds of it is
+    // handed on, never a byte beyond.
+    const std::int64_t bytes = std::min<std::int64_t>(h.dataLength, ov::kSharedFramePixelCapacity);
+    if (!use(h, view.data() + ov::kSharedFrameDataOffset, bytes)) return SharedFrameTake::Unreadable;
     return SharedFrameTake::Taken;
 }
 

@@ -20,8 +20,25 @@
 
 namespace platform {
 
-// The POSIX object of "UMBufMap"; the environment variable OV_SHARED_FRAME_NAME replaces the
-// mapping name (tests use it to keep apart from a running viewer).
+class SharedMemoryOwner;
+
+// Every viewer process has a frame memory of its own, which nothing else shares: the video
+// transform that writes it is loaded into the viewer's own process by the network player. Its
+// name is "/<base>-<uid>-<pid>-<16 random hex digits>", base "UMBufMap" or the environment
+// variable OV_SHARED_FRAME_NAME (tests use it to keep apart from a running viewer).
+
+// "/<base>-<uid>-": the start of the names of this user's frame memories.
+std::string SharedFramePrefix();
+
+// Makes this process's frame memory, zero-filled and of kSharedFrameMapSize bytes: first
+// removes the frame memories that this user's viewers left when they died, then creates one
+// under a fresh name that no other user can guess or take (RemoveDeadObjects, CreateUnique).
+// The name is published in this process's environment for the video transform; when none
+// could be made (false, errno kept) the published name is cleared, so that the transform
+// never writes into another process's memory.
+bool CreateSharedFrame(SharedMemoryOwner& owner);
+
+// The name of this process's frame memory as published by CreateSharedFrame; empty when none.
 std::string SharedFrameObjectName();
 
 // Writes the header fields at offsets 0 to 35 (the reserved bytes are left alone), then the
@@ -44,13 +61,14 @@ struct SharedFrameCopy {
 };
 
 // Takes the frame in the object when its frameCounter differs from lastTaken and its header is
-// sound: dataOffset 64, 0 < dataLength <= kSharedFramePixelCapacity, width and height above 0.
-// `out.pixels` is reused from call to call.
+// sound: dataOffset 64, dataLength above 0, width and height above 0. The pixels taken are
+// dataLength bytes, or the kSharedFramePixelCapacity bytes the mapping holds of a frame the
+// writer had to cut. `out.pixels` is reused from call to call.
 SharedFrameTake TakeSharedFrame(const std::string& objectName, std::int32_t lastTaken, SharedFrameCopy& out);
 
-// The pixels of a frame being taken, in the mapping: `bytes` (dataLength) of them. Valid only
-// for the time of the call, while the writer is held off; false when they could not be used
-// (the take then counts as Unreadable).
+// The pixels of a frame being taken, in the mapping: `bytes` of them (dataLength, at most
+// kSharedFramePixelCapacity). Valid only for the time of the call, while the writer is held
+// off; false when they could not be used (the take then counts as Unreadable).
 using SharedFramePixels = std::function<bool(const ov::SharedFrameHeader& header, const std::uint8_t* pixels,
                                              std::int64_t bytes)>;
 

@@ -1,15 +1,27 @@
 #include "platform/sharedmem/shared_memory.h"
 
 #include <cerrno>
+#include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/mman.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <vector>
 
 namespace platform {
 
 namespace {
+
+// Where the system keeps the shared-memory objects, each under its name without the leading '/'.
+constexpr const char* kObjectFolder = "/dev/shm";
+// Draws of a fresh name before CreateUnique gives up; with 64 random bits a second draw is
+// already only needed when someone took the name on purpose.
+constexpr int kUniqueDraws = 16;
+constexpr std::size_t kRandomBytes = 8;
 
 int lockRetrying(int fd, int operation) {
     int rc;
@@ -17,6 +29,63 @@ int lockRetrying(int fd, int operation) {
         rc = flock(fd, operation);
     } while (rc != 0 && errno == EINTR);
     return rc;
+}
+
+// The creator's lock: a read lock on the object's first byte, taken through the creator's own
+// open file. It is an open-file lock, apart from the hand-over's flock, and it goes with the
+// creator's file, however the creator ends.
+struct flock creatorLockRange(short type) {
+    struct flock range {};
+    range.l_type = type;
+    range.l_whence = SEEK_SET;
+    range.l_start = 0;
+    range.l_len = 1;
+    return range;
+}
+
+bool takeCreatorLock(int fd) {
+    struct flock range = creatorLockRange(F_RDLCK);
+    int rc;
+    do {
+        rc = fcntl(fd, F_OFD_SETLK, &range);
+    } while (rc != 0 && errno == EINTR);
+    return rc == 0;
+}
+
+// Whether someone holds the creator's lock of the object open on fd; true when it cannot be told.
+bool creatorLockHeld(int fd) {
+    struct flock range = creatorLockRange(F_WRLCK);
+    if (fcntl(fd, F_OFD_GETLK, &range) != 0) return true;
+    return range.l_type != F_UNLCK;
+}
+
+bool randomBytes(unsigned char* out, std::size_t count) {
+    while (count > 0) {
+        const ssize_t n = getrandom(out, count, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        out += n;
+        count -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The pid of an entry of the object folder named "<start><pid>-<16 hex digits>", or 0.
+pid_t uniqueNamePid(const std::string& entry, const std::string& start) {
+    if (entry.compare(0, start.size(), start) != 0) return 0;
+    const std::size_t dash = entry.find('-', start.size());
+    if (dash == std::string::npos || dash == start.size() || dash - start.size() > 9) return 0;
+    if (entry.size() - dash - 1 != 2 * kRandomBytes) return 0;
+    long pid = 0;
+    for (std::size_t i = start.size(); i < dash; ++i) {
+        if (entry[i] < '0' || entry[i] > '9') return 0;
+        pid = pid * 10 + (entry[i] - '0');
+    }
+    for (std::size_t i = dash + 1; i < entry.size(); ++i) {
+        const char c = entry[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return 0;
+    }
+    return static_cast<pid_t>(pid);
 }
 
 }  // namespace
@@ -33,11 +102,10 @@ bool SharedMemoryOwner::Create(const std::string& objectName, std::int64_t size)
         errno = EINVAL;
         return false;
     }
-    // A stale object (its creator died) is replaced: the viewer starts from a zeroed mapping.
-    shm_unlink(objectName.c_str());
+    // Exclusively: an object found under the name is someone else's, never ours to take over.
     const int fd = shm_open(objectName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return false;
-    if (ftruncate(fd, static_cast<off_t>(size)) != 0) {
+    if (ftruncate(fd, static_cast<off_t>(size)) != 0 || !takeCreatorLock(fd)) {
         const int saved = errno;
         close(fd);
         shm_unlink(objectName.c_str());
@@ -47,6 +115,49 @@ bool SharedMemoryOwner::Create(const std::string& objectName, std::int64_t size)
     fd_ = fd;
     objectName_ = objectName;
     return true;
+}
+
+bool SharedMemoryOwner::CreateUnique(const std::string& prefix, std::int64_t size) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    const std::string start = prefix + std::to_string(getpid()) + "-";
+    for (int draw = 0; draw < kUniqueDraws; ++draw) {
+        unsigned char random[kRandomBytes];
+        if (!randomBytes(random, sizeof random)) return false;
+        std::string name = start;
+        for (const unsigned char byte : random) {
+            name += kHex[byte >> 4];
+            name += kHex[byte & 15];
+        }
+        if (Create(name, size)) return true;
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+int RemoveDeadObjects(const std::string& prefix) {
+    if (prefix.size() < 2 || prefix[0] != '/') return 0;
+    const std::string start = prefix.substr(1);
+    std::vector<std::string> dead;
+    if (DIR* folder = opendir(kObjectFolder)) {
+        while (const dirent* entry = readdir(folder)) {
+            const pid_t pid = uniqueNamePid(entry->d_name, start);
+            // A process that runs, or that we may not even signal, may be the creator.
+            if (pid > 0 && kill(pid, 0) != 0 && errno == ESRCH) dead.push_back(std::string("/") + entry->d_name);
+        }
+        closedir(folder);
+    }
+    int removed = 0;
+    for (const std::string& name : dead) {
+        const int fd = shm_open(name.c_str(), O_RDONLY | O_CLOEXEC, 0);
+        if (fd < 0) continue;
+        struct stat st {};
+        // Ours, and no creator holds it: a creator in a process we cannot see (another pid
+        // namespace) still does.
+        if (fstat(fd, &st) == 0 && st.st_uid == geteuid() && !creatorLockHeld(fd) && shm_unlink(name.c_str()) == 0)
+            ++removed;
+        close(fd);
+    }
+    return removed;
 }
 
 void SharedMemoryOwner::Close() {

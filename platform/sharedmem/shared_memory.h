@@ -3,6 +3,10 @@
 // view, work on it and close it again. An advisory lock on the object lets a writer and a
 // reader hand a block over without a torn read: the writer holds it exclusively, a reader
 // shares it.
+//
+// The objects live in one folder that every local user can write to (/dev/shm): a name that
+// another user can guess can be taken there first. A creator that must not be stopped that way
+// makes its object under a name nobody can guess (CreateUnique).
 #pragma once
 
 #include <cstddef>
@@ -11,13 +15,13 @@
 
 namespace platform {
 
-// POSIX object name for a mapping name: "/<name>-<uid>", so that users never share (or
-// squat) one another's object.
+// POSIX object name for a mapping name: "/<name>-<uid>".
 std::string SharedMemoryObjectName(const std::string& name);
 
-// The creator's handle: makes a fresh zero-filled object of the given size (a stale object of
-// the same name left by a process that died is replaced) and removes the name again when it
-// goes, unless another creator has replaced the object meanwhile.
+// The creator's handle: makes a fresh zero-filled object of the given size, created exclusively
+// and readable and writable by its user only, and removes the name again when it goes, unless
+// the name denotes another object by then. While it is open it holds a lock on the object that
+// tells other processes its creator is alive (RemoveDeadObjects).
 class SharedMemoryOwner {
 public:
     SharedMemoryOwner() = default;
@@ -25,15 +29,27 @@ public:
     SharedMemoryOwner(const SharedMemoryOwner&) = delete;
     SharedMemoryOwner& operator=(const SharedMemoryOwner&) = delete;
 
-    // objectName as from SharedMemoryObjectName. False (errno kept) when it cannot be made.
+    // objectName as from SharedMemoryObjectName. False (errno kept) when it cannot be made; a
+    // name that is already taken is not made (EEXIST).
     bool Create(const std::string& objectName, std::int64_t size);
+    // Creates the object under "<prefix><pid>-<16 random hex digits>", prefix as "/<name>-<uid>-":
+    // the random part cannot be guessed, and a name that is taken all the same is drawn anew a
+    // few times. False (errno kept) when none could be made.
+    bool CreateUnique(const std::string& prefix, std::int64_t size);
     void Close();
     bool IsOpen() const { return fd_ >= 0; }
+    // The object's name while open.
+    const std::string& name() const { return objectName_; }
 
 private:
     std::string objectName_;
     int fd_ = -1;
 };
+
+// Removes the objects "<prefix><pid>-<16 hex digits>" that CreateUnique made for this user and
+// whose creator is gone: its process no longer runs and nobody holds the creator's lock. The
+// objects of running creators, of other users and of other names stay. The number removed.
+int RemoveDeadObjects(const std::string& prefix);
 
 // A view of an existing object, for the time of one use.
 class SharedMemoryView {

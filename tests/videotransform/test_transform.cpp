@@ -262,6 +262,29 @@ TEST_F(TransformTest, WithoutMappingFramesAreDroppedButNumbered)
     t->Release();
 }
 
+TEST_F(TransformTest, RefusedRecordsStillUseUpTheirNumbers) {
+    create();
+    auto* t = newTransform();
+    ASSERT_NE(t, nullptr);
+    // A negative byte count, and bytes announced without an address: each call is refused.
+    for (const auto& [length, withData] : {std::pair{-1, true}, std::pair{12, false}}) {
+        platform::CustomFrameRecord record{};
+        record.width = 2;
+        record.height = 2;
+        record.dataLength = length;
+        std::uint8_t bytes[12] = {};
+        record.data = withData ? bytes : nullptr;
+        platform::CustomFrameResult* result = nullptr;
+        EXPECT_EQ(t->TransformFrame(u"None", &record, &result), com::E_UNEXPECTED) << length;
+    }
+    auto bytes = frameBytes(12);
+    EXPECT_EQ(transform(t, 2, 2, bytes).hr, com::S_OK);
+    platform::SharedFrameCopy copy;
+    ASSERT_EQ(platform::TakeSharedFrame(objectName_, 0, copy), platform::SharedFrameTake::Taken);
+    EXPECT_EQ(copy.header.frameCounter, 2);
+    t->Release();
+}
+
 TEST_F(TransformTest, EmptyFrameIsWrittenWithLengthZero)
 {
     create();

@@ -66,7 +66,6 @@ TClient::TClient(Environment environment, QObject* parent)
             },
             Qt::QueuedConnection);
     });
-    mappingName_ = platform::SharedFrameObjectName();
     CreateSharedFrameMap();
 }
 
@@ -95,6 +94,10 @@ void TClient::Start() {
             environment_.showMessage(kStartMessage);
             return;
         }
+        // Without its frame memory the camera would play unseen: a failure to start, as for a
+        // camera that cannot be reached. A memory that could not be made earlier is tried again.
+        if (!mapping_.IsOpen() && CreateSharedFrameMap() != 0)
+            throw std::runtime_error("the shared frame memory cannot be made");
         if (row.multicast != 0)
             player_->UseRTPMulticast();
         else
@@ -139,9 +142,13 @@ void TClient::SetSourceBitmap(TBitmap24& bitmap, std::uint8_t& busy) {
 }
 
 int TClient::CreateSharedFrameMap() {
-    if (mapping_.Create(mappingName_, ov::kSharedFrameMapSize)) return 0;
-    std::fprintf(stderr, "Client: the shared frame memory %s cannot be created: %s\n", mappingName_.c_str(),
-                 std::strerror(errno));
+    if (platform::CreateSharedFrame(mapping_)) {
+        mappingName_ = mapping_.name();
+        return 0;
+    }
+    std::fprintf(stderr, "Client: the shared frame memory %s... cannot be created: %s\n",
+                 platform::SharedFramePrefix().c_str(), std::strerror(errno));
+    mappingName_.clear();
     return 1;
 }
 

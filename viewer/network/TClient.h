@@ -1,6 +1,7 @@
 // The network client: plays a camera of the current room through the network player, creates
-// the shared frame memory "UMBufMap" that the player's video transform writes, polls it every
-// 100 ms into the main window's source bitmap, turns every player error into a request to stop
+// the shared frame memory "UMBufMap" of its process that the player's video transform writes
+// (platform/sharedmem/shared_frame_io.h), polls it every 100 ms into the main window's source
+// bitmap, turns every player error into a request to stop
 // the network source, and keeps the statistics log.
 //
 // A hidden object of the main thread: its timers, its calls and the messages it posts to itself
@@ -59,7 +60,8 @@ public:
     void SetSourceBitmap(TBitmap24& bitmap, std::uint8_t& busy) override;
 
     // ---------------------------------------------------------------- The Part's own operations
-    // 0 created, 1 failed (the client then never shows a network frame).
+    // 0 created, 1 failed: the next start then tries again, and fails as a network failure
+    // (WM_APP+109) when it cannot make it either.
     int CreateSharedFrameMap();
     // Takes a new frame: 0 taken (`block` then points at its bytes, valid until the next call),
     // 1 no mapping, 2 unreadable or empty (dataLength 0), 3 nothing new.
@@ -97,7 +99,7 @@ private:
     std::atomic<std::uint64_t> connection_{0};
 
     platform::SharedMemoryOwner mapping_;
-    std::string mappingName_;
+    std::string mappingName_;          // the frame memory's name, empty while there is none
     platform::SharedFrameCopy frame_;  // reused from poll to poll
     std::int32_t lastTaken_ = 0;
     std::int32_t currentNumber_ = 0;

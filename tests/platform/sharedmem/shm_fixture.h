@@ -1,5 +1,6 @@
-// A "UMBufMap" of the test's own: a unique mapping name through OV_SHARED_FRAME_NAME, created
-// as the viewer creates it and removed with the fixture.
+// A "UMBufMap" of the test's own: a base name of its own through OV_SHARED_FRAME_NAME, so that
+// its frame memories never meet a running viewer's; made as the viewer makes it and removed
+// with the fixture.
 #pragma once
 
 #include "include/ov/frame.h"
@@ -21,14 +22,19 @@ protected:
         for (char& c : mapName_)
             if (c == '/') c = '_';
         setenv("OV_SHARED_FRAME_NAME", mapName_.c_str(), 1);
-        objectName_ = platform::SharedFrameObjectName();
+        // A name of this process's kind that nothing has made yet.
+        objectName_ = platform::SharedFramePrefix() + std::to_string(getpid()) + "-0000000000000000";
     }
     void TearDown() override
     {
         owner_.Close();
         unsetenv("OV_SHARED_FRAME_NAME");
     }
-    void create() { ASSERT_TRUE(owner_.Create(objectName_, ov::kSharedFrameMapSize)); }
+    // This process's frame memory; objectName_ becomes its name.
+    void create() {
+        ASSERT_TRUE(platform::CreateSharedFrame(owner_));
+        objectName_ = owner_.name();
+    }
 
     std::string mapName_;
     std::string objectName_;

@@ -2,13 +2,15 @@
 // checks of the header and its answers.
 #include "tests/platform/sharedmem/shm_fixture.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
-#include <sys/stat.h>
-#include <fcntl.h>
 #include <vector>
 
 namespace {
@@ -44,21 +46,131 @@ void writeRawHeader(const std::string& objectName, const ov::SharedFrameHeader& 
     std::memcpy(view.data(), &h, sizeof h);
 }
 
+// Whether the object of that name exists.
+bool Exists(const std::string& objectName) {
+    const int fd = shm_open(objectName.c_str(), O_RDONLY, 0);
+    if (fd >= 0) close(fd);
+    return fd >= 0;
+}
+
 }  // namespace
 
-TEST_F(SharedFrameFixture, NameIsPerUserAndOverridable)
-{
-    EXPECT_EQ(objectName_, "/" + mapName_ + "-" + std::to_string(getuid()));
+TEST_F(SharedFrameFixture, NameIsOfThisProcessUnguessableAndPublished) {
+    const std::string prefix = "/" + mapName_ + "-" + std::to_string(getuid()) + "-";
+    EXPECT_EQ(platform::SharedFramePrefix(), prefix);
+    create();
+    const std::string start = prefix + std::to_string(getpid()) + "-";
+    ASSERT_EQ(objectName_.size(), start.size() + 16) << objectName_;
+    EXPECT_EQ(objectName_.substr(0, start.size()), start);
+    EXPECT_EQ(objectName_.find_first_not_of("0123456789abcdef", start.size()), std::string::npos) << objectName_;
+    // The name the transform in this process writes to.
+    EXPECT_EQ(platform::SharedFrameObjectName(), objectName_);
+
+    // A second memory of the same process and base gets a name of its own.
+    platform::SharedMemoryOwner second;
+    ASSERT_TRUE(platform::CreateSharedFrame(second));
+    EXPECT_NE(second.name(), objectName_);
+    EXPECT_EQ(second.name().substr(0, start.size()), start);
+    EXPECT_EQ(platform::SharedFrameObjectName(), second.name());
+    second.Close();
+
     unsetenv("OV_SHARED_FRAME_NAME");
-    EXPECT_EQ(platform::SharedFrameObjectName(), "/UMBufMap-" + std::to_string(getuid()));
+    EXPECT_EQ(platform::SharedFramePrefix(), "/UMBufMap-" + std::to_string(getuid()) + "-");
+}
+
+TEST_F(SharedFrameFixture, ANameTakenBeforeIsNeverTakenOver) {
+    // An object already there under the name: creation refuses it and leaves it alone.
+    platform::SharedMemoryOwner first;
+    ASSERT_TRUE(first.Create(objectName_, 4096));
+    platform::SharedMemoryOwner second;
+    EXPECT_FALSE(second.Create(objectName_, ov::kSharedFrameMapSize));
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_FALSE(second.IsOpen());
+    platform::SharedMemoryView view;
+    EXPECT_EQ(view.Open(objectName_, 64, 4096), platform::SharedMemoryView::OpenResult::Opened);
+    EXPECT_EQ(view.Open(objectName_, 64, ov::kSharedFrameMapSize), platform::SharedMemoryView::OpenResult::MapFailed);
+}
+
+TEST_F(SharedFrameFixture, AnotherUserCannotTakeTheNameFirst) {
+    if (geteuid() != 0) GTEST_SKIP() << "two users of its own need root";
+    constexpr uid_t kViewer = 65534;
+    constexpr uid_t kOther = 65533;
+    const std::string base = mapName_;
+    // The viewer waits on a pipe until the other user has made every name it can foresee.
+    int go[2];
+    int report[2];
+    ASSERT_EQ(pipe(go), 0);
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t viewer = fork();
+    ASSERT_GE(viewer, 0);
+    if (viewer == 0) {
+        char c;
+        if (setgid(kViewer) != 0 || setuid(kViewer) != 0 || read(go[0], &c, 1) != 1) _exit(2);
+        platform::SharedMemoryOwner owner;
+        const bool made = platform::CreateSharedFrame(owner);
+        const std::string name = made ? owner.name() : std::string("failed: ") + std::strerror(errno);
+        if (write(report[1], name.data(), name.size()) != static_cast<ssize_t>(name.size())) _exit(2);
+        close(report[1]);
+        char wait;
+        if (read(go[0], &wait, 1) < 0) _exit(2);  // keeps the memory until told to end
+        _exit(0);
+    }
+    const std::string viewerPrefix = "/" + base + "-" + std::to_string(kViewer) + "-";
+    const std::vector<std::string> foreseen = {
+        "/" + base + "-" + std::to_string(kViewer),
+        viewerPrefix,
+        viewerPrefix + std::to_string(viewer),
+        viewerPrefix + std::to_string(viewer) + "-0000000000000000",
+        viewerPrefix + std::to_string(viewer) + "-ffffffffffffffff",
+    };
+    const pid_t other = fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        if (setgid(kOther) != 0 || setuid(kOther) != 0) _exit(2);
+        for (const std::string& name : foreseen) {
+            const int fd = shm_open(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
+            if (fd < 0 || ftruncate(fd, ov::kSharedFrameMapSize) != 0) _exit(3);
+        }
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(other, &status, 0), other);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    ASSERT_EQ(write(go[1], "g", 1), 1);
+    close(report[1]);
+    std::string name;
+    char buffer[256];
+    for (ssize_t n; (n = read(report[0], buffer, sizeof buffer)) > 0;) name.append(buffer, static_cast<std::size_t>(n));
+    close(report[0]);
+
+    EXPECT_EQ(name.substr(0, viewerPrefix.size()), viewerPrefix) << name;
+    for (const std::string& taken : foreseen) EXPECT_NE(name, taken);
+    struct stat st {};
+    const int fd = shm_open(name.c_str(), O_RDONLY, 0);
+    EXPECT_GE(fd, 0) << name;
+    if (fd >= 0) {
+        ASSERT_EQ(fstat(fd, &st), 0);
+        close(fd);
+        EXPECT_EQ(st.st_uid, kViewer);
+        EXPECT_EQ(st.st_mode & 0777, 0600u);
+    }
+    ASSERT_EQ(write(go[1], "e", 1), 1);
+    close(go[1]);
+    close(go[0]);
+    ASSERT_EQ(waitpid(viewer, &status, 0), viewer);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    for (const std::string& taken : foreseen) shm_unlink(taken.c_str());
+    shm_unlink(name.c_str());
 }
 
 TEST_F(SharedFrameFixture, WithoutObjectWriterAndReaderAnswerOne)
 {
     std::vector<std::uint8_t> pixels(12, 7);
-    EXPECT_EQ(platform::WriteSharedFrameTo(objectName_, header(1, 2, 2, 12), pixels.data()), 1);
     platform::SharedFrameCopy copy;
-    EXPECT_EQ(platform::TakeSharedFrame(objectName_, 0, copy), SharedFrameTake::NoMapping);
+    for (const std::string& name : {objectName_, std::string()}) {
+        EXPECT_EQ(platform::WriteSharedFrameTo(name, header(1, 2, 2, 12), pixels.data()), 1) << name;
+        EXPECT_EQ(platform::TakeSharedFrame(name, 0, copy), SharedFrameTake::NoMapping) << name;
+    }
 }
 
 TEST_F(SharedFrameFixture, CreatedObjectIsZeroOwnerOnlyAndReadsAsNothingNew)
@@ -78,29 +190,73 @@ TEST_F(SharedFrameFixture, CreatedObjectIsZeroOwnerOnlyAndReadsAsNothingNew)
     EXPECT_EQ(platform::TakeSharedFrame(objectName_, 0, copy), SharedFrameTake::NothingNew);
 }
 
-TEST_F(SharedFrameFixture, CreateReplacesStaleObjectAndCloseUnlinks)
-{
-    // A stale object, as a crashed run leaves it: another size, a frame in it, never unlinked.
-    const int fd = shm_open(objectName_.c_str(), O_RDWR | O_CREAT, 0600);
-    ASSERT_GE(fd, 0);
-    ASSERT_EQ(write(fd, "junk", 4), 4);
-    close(fd);
+TEST_F(SharedFrameFixture, MemoriesOfDeadViewersAreRemovedAndNoOtherOne) {
+    const std::string prefix = platform::SharedFramePrefix();
+    // A viewer that dies without closing its memory, as a crashed one does.
+    int report[2];
+    ASSERT_EQ(pipe(report), 0);
+    const pid_t crashed = fork();
+    ASSERT_GE(crashed, 0);
+    if (crashed == 0) {
+        platform::SharedMemoryOwner owner;
+        if (!platform::CreateSharedFrame(owner)) _exit(2);
+        const std::string& name = owner.name();
+        _exit(write(report[1], name.data(), name.size()) == static_cast<ssize_t>(name.size()) ? 0 : 2);
+    }
+    close(report[1]);
+    char buffer[256];
+    const ssize_t n = read(report[0], buffer, sizeof buffer);
+    close(report[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(crashed, &status, 0), crashed);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_GT(n, 0);
+    const std::string deadOnes(buffer, static_cast<std::size_t>(n));
+    ASSERT_TRUE(Exists(deadOnes));
+
+    // What must stay: a live viewer's memory (this process's), a memory under a dead pid whose
+    // creator still holds it (a process of another pid namespace), and names of another form.
+    platform::SharedMemoryOwner live;
+    ASSERT_TRUE(live.CreateUnique(prefix, 4096));
+    platform::SharedMemoryOwner held;
+    ASSERT_TRUE(held.Create(prefix + std::to_string(crashed) + "-0123456789abcdef", 4096));
+    platform::SharedMemoryOwner otherForm;
+    ASSERT_TRUE(otherForm.Create(prefix + std::to_string(crashed) + "-notours", 4096));
+
     create();
-    const auto bytes = rawBytes(objectName_, 64);
-    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), 0), 64);
+    EXPECT_FALSE(Exists(deadOnes));
+    for (const auto* kept : {&live, &held, &otherForm}) EXPECT_TRUE(Exists(kept->name())) << kept->name();
+    EXPECT_TRUE(Exists(objectName_));
+    // Its creator removes it when it ends.
     owner_.Close();
-    EXPECT_EQ(shm_open(objectName_.c_str(), O_RDONLY, 0), -1);
+    EXPECT_FALSE(Exists(objectName_));
 }
 
-TEST_F(SharedFrameFixture, OwnerReplacedByAnotherLeavesTheNewObject)
-{
-    platform::SharedMemoryOwner first;
-    ASSERT_TRUE(first.Create(objectName_, ov::kSharedFrameMapSize));
-    create();  // a second instance takes the name over
-    first.Close();
-    const int fd = shm_open(objectName_.c_str(), O_RDONLY, 0);
-    EXPECT_GE(fd, 0);
-    if (fd >= 0) close(fd);
+TEST_F(SharedFrameFixture, TwoViewersKeepTheirFramesApartAndOneEndingLeavesTheOther) {
+    platform::SharedMemoryOwner firstOwner;
+    ASSERT_TRUE(platform::CreateSharedFrame(firstOwner));
+    const std::string first = firstOwner.name();
+    create();
+    const std::string second = objectName_;
+    ASSERT_NE(first, second);
+    const std::vector<std::uint8_t> one(48, 1);
+    const std::vector<std::uint8_t> two(48 * 4, 2);
+    ASSERT_EQ(platform::WriteSharedFrameTo(first, header(1, 4, 4, 48), one.data()), 0);
+    ASSERT_EQ(platform::WriteSharedFrameTo(second, header(1, 8, 8, 48 * 4), two.data()), 0);
+    platform::SharedFrameCopy copy;
+    ASSERT_EQ(platform::TakeSharedFrame(first, 0, copy), SharedFrameTake::Taken);
+    EXPECT_EQ(copy.header.width, 4);
+    EXPECT_EQ(copy.pixels, one);
+    ASSERT_EQ(platform::TakeSharedFrame(second, 0, copy), SharedFrameTake::Taken);
+    EXPECT_EQ(copy.header.width, 8);
+    EXPECT_EQ(copy.pixels, two);
+
+    // The first viewer ends: its memory goes, the second one's stays and takes frames.
+    firstOwner.Close();
+    EXPECT_FALSE(Exists(first));
+    ASSERT_EQ(platform::WriteSharedFrameTo(second, header(2, 8, 8, 48 * 4), two.data()), 0);
+    EXPECT_EQ(platform::TakeSharedFrame(second, 1, copy), SharedFrameTake::Taken);
+    EXPECT_EQ(copy.header.frameCounter, 2);
 }
 
 TEST_F(SharedFrameFixture, WriterFillsHeaderLeavesReservedAndReaderTakesFrame)
@@ -146,9 +302,13 @@ TEST_F(SharedFrameFixture, WriterCutsFrameAboveCapacityAndKeepsLength)
     EXPECT_EQ(read.dataLength, length);
     EXPECT_EQ(bytes.back(), 0xA5);
     EXPECT_EQ(bytes[64], 0x5A);
-    // The reader refuses a length beyond the mapping rather than reading past it.
+    // The reader takes what the mapping holds of it, and not a byte beyond.
     platform::SharedFrameCopy copy;
-    EXPECT_EQ(platform::TakeSharedFrame(objectName_, 0, copy), SharedFrameTake::NothingNew);
+    ASSERT_EQ(platform::TakeSharedFrame(objectName_, 0, copy), SharedFrameTake::Taken);
+    EXPECT_EQ(copy.header.dataLength, length);
+    ASSERT_EQ(static_cast<std::int64_t>(copy.pixels.size()), ov::kSharedFramePixelCapacity);
+    EXPECT_EQ(copy.pixels.front(), 0x5A);
+    EXPECT_EQ(copy.pixels.back(), 0xA5);
 }
 
 TEST_F(SharedFrameFixture, LengthZeroAnswersTwoUntilNextFrame)
@@ -181,9 +341,6 @@ TEST_F(SharedFrameFixture, UnsoundHeadersAreNothingNew)
         {"offset 0", with([](auto& h) { h.dataOffset = 0; })},
         {"offset 65", with([](auto& h) { h.dataOffset = 65; })},
         {"negative length", with([](auto& h) { h.dataLength = -48; })},
-        {"length past the mapping",
-         with([](auto& h) { h.dataLength = static_cast<std::int32_t>(ov::kSharedFramePixelCapacity + 1); })},
-        {"largest length", with([](auto& h) { h.dataLength = INT32_MAX; })},
         {"width 0", with([](auto& h) { h.width = 0; })},
         {"negative height (top-down)", with([](auto& h) { h.height = -4; })},
     };
@@ -192,11 +349,14 @@ TEST_F(SharedFrameFixture, UnsoundHeadersAreNothingNew)
         writeRawHeader(objectName_, c.h);
         EXPECT_EQ(platform::TakeSharedFrame(objectName_, 0, copy), SharedFrameTake::NothingNew) << c.what;
     }
-    // The largest sound length is taken.
-    writeRawHeader(objectName_,
-                   with([](auto& h) { h.dataLength = static_cast<std::int32_t>(ov::kSharedFramePixelCapacity); }));
-    EXPECT_EQ(platform::TakeSharedFrame(objectName_, 0, copy), SharedFrameTake::Taken);
-    EXPECT_EQ(static_cast<std::int64_t>(copy.pixels.size()), ov::kSharedFramePixelCapacity);
+    // The mapping's whole length is taken; a longer one (a frame the writer cut) is taken as far
+    // as the mapping holds it.
+    for (const std::int64_t length :
+         {ov::kSharedFramePixelCapacity, ov::kSharedFramePixelCapacity + 1, std::int64_t{INT32_MAX}}) {
+        writeRawHeader(objectName_, with([length](auto& h) { h.dataLength = static_cast<std::int32_t>(length); }));
+        EXPECT_EQ(platform::TakeSharedFrame(objectName_, 0, copy), SharedFrameTake::Taken) << length;
+        EXPECT_EQ(static_cast<std::int64_t>(copy.pixels.size()), ov::kSharedFramePixelCapacity) << length;
+    }
 }
 
 TEST_F(SharedFrameFixture, ShortOrForeignObjectIsNotMapped)
@@ -230,7 +390,13 @@ TEST_F(SharedFrameFixture, KeptViewsFollowTheObjectTheNameDenotes)
     std::vector<std::uint8_t> pixels(48);
     platform::SharedFrameCopy copy;
     for (std::int32_t number = 1; number <= 2; ++number) {
-        create();  // the first time a new object; the second time it replaces the first
+        if (number == 1) {
+            create();
+        } else {
+            // Another object under the same name.
+            owner_.Close();
+            ASSERT_TRUE(owner_.Create(objectName_, ov::kSharedFrameMapSize));
+        }
         std::fill(pixels.begin(), pixels.end(), static_cast<std::uint8_t>(number));
         ASSERT_EQ(platform::WriteSharedFrameTo(objectName_, header(number, 4, 4, 48), pixels.data()), 0);
         const auto bytes = rawBytes(objectName_, 64 + 48);

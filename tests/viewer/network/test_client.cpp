@@ -79,6 +79,7 @@ protected:
         environment.clock = [this] { return clock; };
         environment.showMessage = [this](const QString& text) { messages << text; };
         client = std::make_unique<TClient>(std::move(environment));
+        objectName_ = platform::SharedFrameObjectName();  // the memory the client made
         stops = std::make_unique<MessageCounter>(client.get(), ov::kMsgStopNetwork);
         frames = std::make_unique<MessageCounter>(client.get(), ov::kMsgFrame);
     }
@@ -177,18 +178,48 @@ TEST_F(Client, EmptyFrameIsUnreadableUntilANewFrameComes) {
     EXPECT_EQ(client->lastTaken(), 4);
 }
 
-TEST_F(Client, HeaderThatDoesNotFitTheMappingIsNeverFollowed) {
-    // A frame above 3840 x 2160: the writer cuts it and keeps its byte count.
+TEST_F(Client, FrameLargerThanTheMappingShowsTheRowsItHolds) {
+    TBitmap24 bitmap;
+    std::uint8_t busy = 0;
+    client->SetSourceBitmap(bitmap, busy);
+    // 4096 x 2160: the writer cuts it and keeps its byte count; the poll copies the rows that lie
+    // wholly within what the mapping holds, and the others keep the bitmap's fill.
+    constexpr int width = 4096;
+    constexpr int height = 2160;
+    const std::int64_t step = ov::frameRowStep(width);
+    const std::vector<std::uint8_t> pixels = PositionFrame(width, height, 5);
     ov::SharedFrameHeader header{};
     header.dataOffset = ov::kSharedFrameDataOffset;
-    header.width = 3840;
-    header.height = 2161;
-    header.dataLength = static_cast<std::int32_t>(ov::frameRowStep(3840) * 2161);
+    header.width = width;
+    header.height = height;
+    header.dataLength = static_cast<std::int32_t>(pixels.size());
     header.frameCounter = 5;
     ASSERT_GT(header.dataLength, ov::kSharedFramePixelCapacity);
-    const std::vector<std::uint8_t> pixels(static_cast<std::size_t>(header.dataLength), 7);
     ASSERT_EQ(platform::WriteSharedFrameTo(objectName_, header, pixels.data()), 0);
-    EXPECT_EQ(Read(), 3);
+    client->Timer1Timer();
+    EXPECT_EQ(client->lastTaken(), 5);
+    ASSERT_EQ(bitmap.width(), width);
+    ASSERT_EQ(bitmap.height(), height);
+    const std::int64_t whole = ov::kSharedFramePixelCapacity / step;
+    ASSERT_GT(whole, 0);
+    ASSERT_LT(whole, height);
+    for (int y = 0; y < height; ++y) {
+        const std::vector<std::uint8_t> row(bitmap.row(y), bitmap.row(y) + 3 * width);
+        if (y < whole)
+            ASSERT_EQ(row, std::vector<std::uint8_t>(pixels.begin() + y * step, pixels.begin() + y * step + 3 * width))
+                << "row " << y;
+        else
+            ASSERT_EQ(row, std::vector<std::uint8_t>(3 * width, 255)) << "row " << y;
+    }
+    RunEventsFor(std::chrono::milliseconds(0));
+    EXPECT_EQ(frames->count, 1);
+}
+
+TEST_F(Client, HeaderThatIsNoFrameIsNeverFollowed) {
+    ov::SharedFrameHeader header{};
+    header.dataOffset = ov::kSharedFrameDataOffset;
+    header.frameCounter = 5;
+    const std::vector<std::uint8_t> pixels(64, 7);
     // No width, or rows stored top-down (a negative height): not a frame the poll can copy.
     for (const auto& [width, height] : {std::pair{0, 2}, std::pair{4, -2}}) {
         header.width = width;

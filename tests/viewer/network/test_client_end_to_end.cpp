@@ -28,7 +28,9 @@
 #include <QEvent>
 #include <QMenu>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -326,6 +328,58 @@ TEST_F(ClientEndToEnd, ServerStoppedMidStreamStopsTheSourceOnce) {
     // A second stop of a stopped camera is harmless.
     window->fMarcheArretSource(3, 1);
     EXPECT_FALSE(client->Playing());
+}
+
+TEST_F(ClientEndToEnd, FrameMemoryThatCannotBeMadeStopsTheSourceOnce) {
+    ovtest::MediaServer server({"--width", "160", "--height", "120"});
+    ASSERT_GT(server.port(), 0);
+    SetCamera(0, "cam1", server.address());
+    // A base name longer than the system takes: no frame memory can be made.
+    setenv("OV_SHARED_FRAME_NAME", std::string(300, 'm').c_str(), 1);
+    Start();
+    ExpectOneStop();
+    EXPECT_TRUE(messages.isEmpty());
+    EXPECT_EQ(client->lastTaken(), 0);
+    // Once it can be made, the camera's next start makes it and plays.
+    setenv("OV_SHARED_FRAME_NAME", mapName_.c_str(), 1);
+    window->menus.smSourceDurozi[0]->trigger();
+    EXPECT_TRUE(client->Playing());
+    EXPECT_TRUE(FrameOfSize(160, 120));
+    EXPECT_EQ(stops->count, 1);
+}
+
+// Where the test scene's red mark starts in a bottom-up frame: the scene frame it shows.
+std::int64_t SceneFrameOfTheMark(const std::uint8_t* pixels, int width, int height) {
+    const int border = std::max(1, std::min(width, height) / 60);
+    const int size = std::max(2, std::min(width, height) / 12);
+    const std::uint8_t* row = pixels + (border + 1 + size / 2) * ov::frameRowStep(width);
+    for (int x = 0; x < width; ++x)
+        if (row[3 * x] == 30 && row[3 * x + 1] == 30 && row[3 * x + 2] == 220) return x / std::max(1, width / 80);
+    return -1;
+}
+
+TEST_F(ClientEndToEnd, CameraLargerThanTheFrameMemoryShowsThePartThatFits) {
+    constexpr int width = 4096;
+    constexpr int height = 2160;
+    ovtest::MediaServer server({"--width", "4096", "--height", "2160", "--fps", "2", "--codec", "raw"});
+    ASSERT_GT(server.port(), 0);
+    SetCamera(0, "cam1", server.address());
+    TFMain& w = Start();
+    ASSERT_TRUE(FrameOfSize(width, height));
+    // The rows that lie wholly within the memory are the camera's, bottom up; the rows above
+    // them keep the white fill.
+    const std::int64_t step = ov::frameRowStep(width);
+    const int whole = static_cast<int>(ov::kSharedFramePixelCapacity / step);
+    ASSERT_LT(whole, height);
+    const std::uint8_t* pixels = w.frame.sourceBitmap.bits();
+    const std::int64_t n = SceneFrameOfTheMark(pixels, width, height);
+    ASSERT_GE(n, 0) << "no mark in the rows shown";
+    const std::vector<std::uint8_t> scene = ovtest::BottomUpScene(width, height, n);
+    EXPECT_EQ(ovtest::MeanDifference(pixels, scene.data(), width, whole), 0.0);
+    const std::uint8_t* first = pixels + whole * step;
+    const std::int64_t rest = (height - whole) * step;
+    EXPECT_EQ(std::count(first, first + rest, 255), rest);
+    EXPECT_EQ(stops->count, 0);
 }
 
 }  // namespace

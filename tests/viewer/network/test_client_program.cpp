@@ -1,0 +1,239 @@
+// Two viewers of one user, each started with "-m" from a folder of its own on one X server and
+// each playing a camera of its own from the test media server on 127.0.0.1: each must show only
+// its own camera, and when one quits the other must go on showing live frames. What a viewer
+// shows is read back through its remote "save" command: the snapshot of its source picture.
+#include "include/ov/frame.h"
+#include "platform/bitmap/Bitmap24.h"
+#include "platform/image/jpeg_file.h"
+#include "tests/support/closed_port.h"
+#include "tests/support/media_server.h"
+#include "tests/support/program_run.h"
+#include "tests/support/scene_match.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <zmq.hpp>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using programrun::Spawn;
+using programrun::WaitExit;
+
+// A REQ client whose every request waits at most a time-out for its reply.
+class Remote {
+public:
+    explicit Remote(const std::string& endpoint) : socket_(context_, zmq::socket_type::req) {
+        socket_.set(zmq::sockopt::linger, 0);
+        socket_.set(zmq::sockopt::rcvtimeo, 20000);
+        socket_.connect(endpoint);
+    }
+    std::optional<std::string> ask(const std::string& request) {
+        socket_.send(zmq::buffer(request), zmq::send_flags::none);
+        zmq::message_t reply;
+        if (socket_.recv(reply, zmq::recv_flags::none)) return reply.to_string();
+        return std::nullopt;
+    }
+
+private:
+    zmq::context_t context_;
+    zmq::socket_t socket_;
+};
+
+// What a snapshot showed.
+struct Shown {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> pixels;  // bottom-up rows at the frame row step
+};
+
+// One viewer: its own program folder, settings, room, image folder and remote port.
+class Viewer {
+public:
+    Viewer(const std::string& alias, const ovtest::MediaServer& server, const std::vector<std::string>& common) {
+        root_ = programrun::MakeProgramRoot("/tmp/ov-viewers-XXXXXX", OV_PROGRAM_DIR);
+        if (root_.empty()) return;
+        const fs::path folder = root_ / "program";
+        fs::copy_file(fs::path(OV_PROGRAM_DIR) / "libQNRClientVideoFilter.so", folder / "libQNRClientVideoFilter.so");
+        fs::create_directories(folder / "durozi");
+        std::ofstream(folder / "durozi" / "Salle.txt", std::ios::binary)
+            << alias << " " << server.address() << " 0 1\r\n";
+        std::ofstream(folder / "Ovelio.ini", std::ios::binary)
+            << "[Client]\r\nconfig reseau active=Salle\r\nalias actif=" << alias << "\r\n";
+        const std::string registry = "OV_REGISTRY_FILE=" + (root_ / "registry.reg").string();
+        const pid_t registering = Spawn(
+            {(fs::path(OV_PROGRAM_DIR) / "ov_regsvr").string(), (folder / "libQNRClientVideoFilter.so").string()},
+            {registry});
+        if (WaitExit(registering, 30s) != 0) return;
+        port_ = ovtest::ClosedPort();
+        std::vector<std::string> env = common;
+        env.insert(env.end(), {"HOME=" + (root_ / "home").string(), "XDG_RUNTIME_DIR=" + root_.string(),
+                               "XDG_CONFIG_HOME=" + (root_ / "home" / ".config").string(),
+                               "LSAN_OPTIONS=suppressions=" + (root_ / "lsan.supp").string(), registry});
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, (root_ / "errors.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        pid_ = Spawn({(folder / "OvelioDurozi").string(), "-z", std::to_string(port_), "-m"}, env, &actions);
+        posix_spawn_file_actions_destroy(&actions);
+        if (pid_ > 0) remote_ = std::make_unique<Remote>("tcp://127.0.0.1:" + std::to_string(port_));
+    }
+    ~Viewer() {
+        remote_.reset();
+        if (pid_ > 0) WaitExit(pid_, 0s);
+        std::error_code ignored;
+        if (!root_.empty()) fs::remove_all(root_, ignored);
+    }
+    Viewer(const Viewer&) = delete;
+    Viewer& operator=(const Viewer&) = delete;
+
+    bool started() const { return pid_ > 0 && port_ > 0; }
+    pid_t pid() const { return pid_; }
+
+    // Asks for a snapshot and reads it back; nothing when none was written.
+    std::optional<Shown> Snapshot() {
+        if (remote_->ask("save") != "ok") return std::nullopt;
+        // The newest picture of the image folder: its name holds the time to the second.
+        std::string newest;
+        std::error_code ignored;
+        for (const auto& entry : fs::directory_iterator(root_ / "home" / "Ovelio", ignored))
+            if (entry.path().extension() == ".jpg" && entry.path().string() > newest) newest = entry.path().string();
+        TBitmap24 picture;
+        if (newest.empty() || !platform::ReadJpegFile(newest, picture)) return std::nullopt;
+        Shown shown{picture.width(), picture.height(), {}};
+        shown.pixels.assign(picture.bits(), picture.bits() + picture.byteCount());
+        return shown;
+    }
+
+    // Asks the viewer to quit; its exit code.
+    int Quit() {
+        if (remote_->ask("quit") != "ok") return -1;
+        const int code = WaitExit(pid_, 60s);
+        pid_ = -1;
+        return code;
+    }
+
+    std::string Errors() const {
+        std::ifstream in(root_ / "errors.txt", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+private:
+    fs::path root_;
+    int port_ = 0;
+    pid_t pid_ = -1;
+    std::unique_ptr<Remote> remote_;
+};
+
+// Snapshots until one shows a frame of the camera's size, or the time is up.
+std::optional<Shown> FirstFrame(Viewer& viewer, int width, int height) {
+    const auto end = std::chrono::steady_clock::now() + 60s;
+    while (std::chrono::steady_clock::now() < end) {
+        const std::optional<Shown> shown = viewer.Snapshot();
+        if (shown && shown->width == width && shown->height == height) return shown;
+        std::this_thread::sleep_for(200ms);
+    }
+    return std::nullopt;
+}
+
+// The objects of the frame memories with the given base, in the system's folder of them.
+std::vector<std::string> FrameMemories(const std::string& base) {
+    const std::string start = base + "-";
+    std::vector<std::string> found;
+    if (DIR* folder = opendir("/dev/shm")) {
+        while (const dirent* entry = readdir(folder))
+            if (std::strncmp(entry->d_name, start.c_str(), start.size()) == 0) found.push_back(entry->d_name);
+        closedir(folder);
+    }
+    return found;
+}
+
+// The scene of the test media server, JPEG aside.
+constexpr double kSceneTolerance = 6.0;
+
+TEST(ClientProgram, TwoViewersEachShowTheirOwnCameraAndOneQuittingLeavesTheOtherLive) {
+    ovtest::MediaServer left({"--width", "160", "--height", "120", "--fps", "10", "--alias", "left"});
+    ovtest::MediaServer right({"--width", "320", "--height", "240", "--fps", "10", "--alias", "right"});
+    ASSERT_GT(left.port(), 0);
+    ASSERT_GT(right.port(), 0);
+    programrun::XServer xserver;
+    ASSERT_TRUE(xserver.start());
+    // Both viewers are of one user and name their memories alike, as two viewers of one user do.
+    const std::string base = "ov-viewers-test-" + std::to_string(getpid());
+    // What a failed run may leave behind goes with the test.
+    struct Sweep {
+        const std::string& base;
+        ~Sweep() {
+            for (const std::string& name : FrameMemories(base)) shm_unlink(("/" + name).c_str());
+        }
+    } sweep{base};
+    const std::vector<std::string> common = {"DISPLAY=" + xserver.display(), "QT_QPA_PLATFORM=xcb", "LC_ALL=C.UTF-8",
+                                             "OV_REMOTE_INTERFACE=127.0.0.1", "OV_SHARED_FRAME_NAME=" + base};
+    struct Camera {
+        const char* alias;
+        const ovtest::MediaServer& server;
+        int width;
+        int height;
+    };
+    const Camera cameras[] = {{"left", left, 160, 120}, {"right", right, 320, 240}};
+    std::vector<std::unique_ptr<Viewer>> viewers;
+    for (const Camera& camera : cameras) {
+        viewers.push_back(std::make_unique<Viewer>(camera.alias, camera.server, common));
+        ASSERT_TRUE(viewers.back()->started()) << camera.alias;
+    }
+    for (std::size_t i = 0; i < 2; ++i)
+        ASSERT_TRUE(FirstFrame(*viewers[i], cameras[i].width, cameras[i].height))
+            << cameras[i].alias << " never showed its camera:\n"
+            << viewers[i]->Errors();
+
+    // Each shows its own camera, snapshot after snapshot, never the other's.
+    for (int round = 0; round < 8; ++round) {
+        for (std::size_t i = 0; i < 2; ++i) {
+            SCOPED_TRACE(std::string(cameras[i].alias) + " round " + std::to_string(round));
+            const std::optional<Shown> shown = viewers[i]->Snapshot();
+            ASSERT_TRUE(shown);
+            ASSERT_EQ(shown->width, cameras[i].width);
+            ASSERT_EQ(shown->height, cameras[i].height);
+            EXPECT_LT(ovtest::BestSceneMatch(shown->pixels.data(), shown->width, shown->height), kSceneTolerance);
+        }
+        std::this_thread::sleep_for(150ms);
+    }
+
+    // The second viewer quits; the first one's picture goes on moving, of its own camera.
+    ASSERT_EQ(viewers[1]->Quit(), 1);
+    const std::optional<Shown> before = viewers[0]->Snapshot();
+    ASSERT_TRUE(before);
+    bool moved = false;
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (!moved && std::chrono::steady_clock::now() < end) {
+        // A second later: the snapshot then has a name of its own.
+        std::this_thread::sleep_for(1100ms);
+        const std::optional<Shown> now = viewers[0]->Snapshot();
+        ASSERT_TRUE(now);
+        ASSERT_EQ(now->width, cameras[0].width);
+        ASSERT_EQ(now->height, cameras[0].height);
+        moved = now->pixels != before->pixels;
+    }
+    EXPECT_TRUE(moved) << "the remaining viewer's picture stayed frozen";
+
+    // Each viewer removed its own memory when it ended.
+    ASSERT_EQ(viewers[0]->Quit(), 1);
+    EXPECT_EQ(FrameMemories(base), std::vector<std::string>{});
+}
+
+}  // namespace

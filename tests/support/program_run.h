@@ -93,6 +93,15 @@ inline std::filesystem::path MakeProgramRoot(std::string pattern, const std::fil
     return root;
 }
 
+// The display numbers XServer draws its servers from, and one outside them that nobody serves.
+constexpr int kFirstOwnDisplay = 1000;
+constexpr int kLastOwnDisplay = 29999;
+constexpr int kUnservedDisplay = 31999;
+static_assert(kUnservedDisplay < kFirstOwnDisplay || kUnservedDisplay > kLastOwnDisplay);
+
+// ":N" of kUnservedDisplay.
+inline std::string DisplayNobodyServes() { return std::string(":").append(std::to_string(kUnservedDisplay)); }
+
 // An X server of the test's own, ended with the object.
 class XServer {
 public:
@@ -111,7 +120,7 @@ public:
     // server started or stopped beside ours never meets its sockets.
     bool start() {
         std::mt19937 draw(std::random_device{}());
-        std::uniform_int_distribution<int> numbers(1000, 29999);
+        std::uniform_int_distribution<int> numbers(kFirstOwnDisplay, kLastOwnDisplay);
         for (int attempt = 0; attempt < 10; ++attempt) {
             if (startOn(numbers(draw))) return true;
         }

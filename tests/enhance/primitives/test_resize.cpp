@@ -509,6 +509,42 @@ TEST(ResizeLanczos, DiffersFromCubicOnARamp) {
     EXPECT_NE(a.bytes, b.bytes);
 }
 
+TEST(ResizeLanczos, StepAtHalfPositionsTakesTheThreeLobeWeights) {
+    // Kernel L(d) = 3 sin(pi d) sin(pi d / 3) / (pi d)^2 for |d| < 3, over the six samples
+    // k - 2 .. k + 3 around u, weights divided by their sum. Factor 15/8 on 8 samples puts u at
+    // every half position (u = i / 2). At u = k + 0.5 the six distances are 2.5, 1.5, 0.5,
+    // -0.5, -1.5, -2.5, and sin(pi d) = +-1 there, so every L is a rational over pi^2:
+    //   L(0.5) = 3 * 1 * 1/2 / (pi^2 / 4)        =  6 / pi^2
+    //   L(1.5) = 3 * (-1) * 1 / (9 pi^2 / 4)     = -4 / (3 pi^2)
+    //   L(2.5) = 3 * 1 * 1/2 / (25 pi^2 / 4)     =  6 / (25 pi^2)
+    // Sum 2 (6 - 4/3 + 6/25) / pi^2 = 736 / (75 pi^2); normalised (times 75 pi^2 / 736):
+    //   w(0.5) = 225/368, w(1.5) = -50/368, w(2.5) = 9/368   (each side sums to 184/368 = 1/2).
+    // Samples 30 30 30 30 200 200 200 200 (a step between 3 and 4); the windows at u = 2.5,
+    // 3.5 and 4.5 (samples 0..5, 1..6, 2..7) lie inside the image:
+    //   u = 2.5: 30 + 170 (-50 + 9) / 368          = 30 - 18.94  = 11.06  -> 11
+    //   u = 3.5: 30 + 170 (225 - 50 + 9) / 368     = 30 + 85     = 115
+    //   u = 4.5: 30 + 170 (225 + 225 - 50 + 9)/368 = 30 + 188.94 = 218.94 -> 219
+    // Whole positions take their sample alone (L is 0 at the other integers). Cubic gives 19,
+    // 115 and 211 here; the weights left unnormalised (sum 0.9943) give 11, 114 and 218.
+    auto level = [](int k) { return static_cast<u8>(k < 4 ? 30 : 200); };
+    const struct {
+        int i;
+        int value;
+    } expected[] = {{4, 30}, {5, 11}, {6, 30}, {7, 115}, {8, 200}, {9, 219}, {10, 200}};
+    for (bool alongRows : {true, false}) {
+        Image src(8, 8);
+        src.fill([&](int x, int y, u8* p) { p[0] = p[1] = p[2] = level(alongRows ? x : y); });
+        Image dst(alongRows ? 15 : 8, alongRows ? 8 : 15);
+        ASSERT_EQ(Resize(src, Whole(src), dst, alongRows ? 1.875 : 1, alongRows ? 1 : 1.875, 16), 0);
+        for (const auto& e : expected)
+            for (int across : {0, 7}) {
+                const u8* p = alongRows ? dst.at(e.i, across) : dst.at(across, e.i);
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_EQ(p[c], e.value) << (alongRows ? "column " : "row ") << e.i << " channel " << c;
+            }
+    }
+}
+
 TEST(ResizeFallback, SmallSourcesUseNarrowerKernels) {
     struct Case {
         int width, height, mode, sameAs;

@@ -1,5 +1,6 @@
 // The check for a graphical display before the window toolkit starts.
 #include "platform/qt/graphical_display.h"
+#include "tests/support/program_run.h"
 
 #include <gtest/gtest.h>
 
@@ -9,16 +10,17 @@
 namespace {
 
 TEST(GraphicalDisplay, FoundOnlyWhereTheChosenPlatformHasADisplay) {
-    ASSERT_FALSE(std::filesystem::exists("/tmp/.X11-unix/X4711"));
+    const std::string nobody = programrun::DisplayNobodyServes();
+    ASSERT_FALSE(std::filesystem::exists(std::string("/tmp/.X11-unix/X").append(nobody.substr(1))));
     struct {
         const char* choice;
-        const char* x11;
+        std::string x11;
         const char* wayland;
         bool found;
-        const char* detail;
+        std::string detail;
     } const cases[] = {
         {"", "", "", false, "DISPLAY is not set"},
-        {"", ":4711", "", false, "the X display \":4711\" cannot be opened"},
+        {"", nobody, "", false, std::string("the X display \"").append(nobody).append("\" cannot be opened")},
         {"xcb", "", "wayland-0", false, "DISPLAY is not set"},
         {"", "", "wayland-0", true, ""},  // a Wayland session
         {"wayland", "", "", false, "WAYLAND_DISPLAY is not set"},
@@ -27,7 +29,7 @@ TEST(GraphicalDisplay, FoundOnlyWhereTheChosenPlatformHasADisplay) {
         {"offscreen", "", "", true, ""},
         {"minimal:enable_fonts", "", "", true, ""},
         {" vnc:size=800x600 ", "", "", true, ""},
-        {"xcb;offscreen", ":4711", "", true, ""},  // the fallback needs none
+        {"xcb;offscreen", nobody, "", true, ""},  // the fallback needs none
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "choice \"" << c.choice << "\", DISPLAY \"" << c.x11 << "\"");

@@ -169,14 +169,17 @@ int RunToEnd(const std::vector<std::string>& args, const std::vector<std::string
 }
 
 TEST_F(ProgramRun, WithoutAGraphicalDisplayItSaysSoAndEndsWithTheErrorCode) {
-    ASSERT_FALSE(fs::exists("/tmp/.X11-unix/X4711"));
+    const std::string nobody = programrun::DisplayNobodyServes();
+    ASSERT_FALSE(fs::exists(std::string("/tmp/.X11-unix/X").append(nobody.substr(1))));
     struct {
         const char* name;
         std::vector<std::string> display;
-        const char* detail;
+        std::string detail;
     } const cases[] = {
         {"no DISPLAY", {"DISPLAY"}, "DISPLAY is not set"},
-        {"a DISPLAY nobody serves", {"DISPLAY=:4711"}, "\":4711\" cannot be opened"},
+        {"a DISPLAY nobody serves",
+         {std::string("DISPLAY=").append(nobody)},
+         std::string("\"").append(nobody).append("\" cannot be opened")},
         {"the X platform asked for", {"DISPLAY", "QT_QPA_PLATFORM=xcb"}, "DISPLAY is not set"},
     };
     for (const auto& c : cases) {

@@ -29,12 +29,6 @@ namespace {
 
 using ovtest::Drain;
 
-void Wait(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
 struct ResizeCall {
     int calls = 0;
     int srcWidth = 0, srcHeight = 0, srcStep = 0;
@@ -603,15 +597,27 @@ TEST_F(MainDisplay, LabelTakesTheSettingsLook) {
 TEST_F(MainDisplay, SecondMessageRestartsTheFourSeconds) {
     FAfficheur = AttachLabel();
     window->fDisplayMessage(QStringLiteral("Colour"), 1);
+    QElapsedTimer sinceFirst;
+    sinceFirst.start();
     ASSERT_TRUE(window->Timer1->isActive());
     EXPECT_EQ(window->Timer1->interval(), 4000);
-    // Coarse timers may fire up to 5 % early or late: the margins allow for it.
-    Wait(1200);
-    EXPECT_LE(window->Timer1->remainingTime(), 3000);
+    // A second message one second on, well before the first one's four seconds are up.
+    while (sinceFirst.elapsed() < 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_TRUE(window->Timer1->isActive());
+    ASSERT_TRUE(FAfficheur->isVisible());
+    const qint64 second = sinceFirst.elapsed();
     window->fDisplayMessage(QStringLiteral("Negative"), 1);
-    EXPECT_TRUE(window->Timer1->isActive());
-    EXPECT_GT(window->Timer1->remainingTime(), 3500);
     EXPECT_EQ(FAfficheur->stAfficheur->text(), QStringLiteral("Negative"));
+    // The label goes when the timer fires. Counted from the second message it stays its four
+    // seconds, less the 5 % a coarse timer may fire early; kept from the first, it would go
+    // after 3.2 s at most. A slow run only makes it later.
+    QElapsedTimer deadline;
+    deadline.start();
+    while (FAfficheur->isVisible() && deadline.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_FALSE(FAfficheur->isVisible());
+    EXPECT_GE(sinceFirst.elapsed() - second, 3800 - 5);
+    EXPECT_FALSE(window->Timer1->isActive());
 }
 
 TEST_F(MainDisplay, TimerHidesTheLabelAndRepaints) {

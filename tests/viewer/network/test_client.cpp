@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -57,6 +58,44 @@ void RunEventsFor(std::chrono::milliseconds span) {
         if (span.count() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     } while (timer.elapsed() < span.count());
 }
+
+// Lets posted messages run until done() holds; false when it did not within a generous time.
+template <class Done>
+bool RunEventsUntil(Done done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > 20000) return false;
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+// Runs `replace` once, on the main thread, when the client's first hand-over from another
+// thread (a queued call: the player's error) is delivered, before the client acts on it.
+class HandOverInterceptor : public QObject {
+public:
+    HandOverInterceptor(QObject* watched, std::function<void()> replace)
+        : watched_(watched), replace_(std::move(replace)) {
+        watched_->installEventFilter(this);
+    }
+    ~HandOverInterceptor() override { watched_->removeEventFilter(this); }
+    bool ran = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MetaCall && !ran) {
+            ran = true;
+            replace_();
+        }
+        return false;
+    }
+
+private:
+    QObject* watched_;
+    std::function<void()> replace_;
+};
 
 // A frame whose every byte says where it lies: row, column byte and frame number.
 std::vector<std::uint8_t> PositionFrame(int width, int height, int number) {
@@ -333,26 +372,33 @@ TEST_F(Client, PlayerErrorBecomesOneStopMessageForTheCurrentConnectionOnly) {
     client->Start();
     EXPECT_TRUE(client->Playing());
     EXPECT_TRUE(client->Timer1->isActive());
-    RunEventsFor(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(RunEventsUntil([this] { return stops->count > 0; }));
+    RunEventsFor(std::chrono::milliseconds(300));  // time for a second one to show
     EXPECT_EQ(stops->count, 1);
     EXPECT_TRUE(messages.isEmpty());
 
-    // An error of a connection that a new start replaced is dropped.
-    stops->count = 0;
-    client->Start();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // its error is queued meanwhile
-    client->Start();
-    RunEventsFor(std::chrono::milliseconds(1500));
-    EXPECT_EQ(stops->count, 1);
-
-    stops->count = 0;
-    client->Start();
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    client->Stop();
-    EXPECT_FALSE(client->Playing());
-    EXPECT_FALSE(client->Timer1->isActive());
-    RunEventsFor(std::chrono::milliseconds(500));
-    EXPECT_EQ(stops->count, 0);
+    // An error queued for a connection that a new start, or a stop, replaced before the error
+    // reached the main thread is dropped: the replacement runs as the error is about to act.
+    for (const bool restart : {true, false}) {
+        SCOPED_TRACE(restart ? "new start" : "stop");
+        stops->count = 0;
+        client->Start();
+        HandOverInterceptor interceptor(client.get(), [this, restart] {
+            if (restart)
+                client->Start();
+            else
+                client->Stop();
+        });
+        ASSERT_TRUE(RunEventsUntil([&interceptor] { return interceptor.ran; }));
+        EXPECT_EQ(client->Playing(), restart);
+        EXPECT_EQ(client->Timer1->isActive(), restart);
+        if (restart) {
+            // The new connection's own error still stops the source, once.
+            ASSERT_TRUE(RunEventsUntil([this] { return stops->count > 0; }));
+        }
+        RunEventsFor(std::chrono::milliseconds(300));  // time for a second one to show
+        EXPECT_EQ(stops->count, restart ? 1 : 0);
+    }
 }
 
 class ClientLog : public Client {

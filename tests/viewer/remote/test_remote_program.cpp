@@ -143,10 +143,11 @@ protected:
         return pid;
     }
 
-    // The caption once it reads expected, or the last one read after a few seconds.
+    // The caption once it reads expected, or the last one read after 20 s (a loaded machine and
+    // the sanitizers slow the program down; a caption that is right comes at once).
     std::string CaptionBecomes(const std::string& expected) const {
         std::string caption;
-        for (int i = 0; i < 50; ++i) {
+        for (int i = 0; i < 200; ++i) {
             caption = WindowName(xserver.display(), window);
             if (caption == expected) break;
             std::this_thread::sleep_for(100ms);
@@ -158,7 +159,7 @@ protected:
     // also run while a frame starts (statusProg 3), where the pipeline lets pending work run.
     std::string Status(Client& client) {
         std::string reply;
-        for (int i = 0; i < 50; ++i) {
+        for (int i = 0; i < 500; ++i) {
             reply = client.ask("status").value_or("no reply");
             if (reply.find("\nstatusProg 3\n") == std::string::npos) break;
             std::this_thread::sleep_for(20ms);
@@ -275,7 +276,7 @@ TEST_F(RemoteProgram, EveryCommandOfTheTableDrivesTheRunningProgram) {
     EXPECT_EQ(Snapshots(images).size(), 1u);
     std::this_thread::sleep_for(1100ms);
     EXPECT_EQ(client.ask("sendkeys ^s"), "ok");
-    for (int i = 0; i < 50 && Snapshots(images).size() < 2; ++i) std::this_thread::sleep_for(100ms);
+    for (int i = 0; i < 200 && Snapshots(images).size() < 2; ++i) std::this_thread::sleep_for(100ms);
     EXPECT_EQ(Snapshots(images).size(), 2u);
 
     // "pause": the Play command; from a still picture the network camera plays again.
@@ -311,7 +312,7 @@ TEST_F(RemoteProgram, APortTakenLeavesTheServerSilentAndTheProgramRunning) {
     ASSERT_EQ(windows.size(), 1u);
     // The one line for the developer, naming endpoint and error.
     std::string errors;
-    for (int i = 0; i < 50 && errors.find("Remote commands") == std::string::npos; ++i) {
+    for (int i = 0; i < 200 && errors.find("Remote commands") == std::string::npos; ++i) {
         std::this_thread::sleep_for(100ms);
         errors = ReadFile(root / "errors.txt");
     }

@@ -162,7 +162,8 @@ bool TFMain::fOuvrirDocument(const std::string& path) {
     files.pdfPaging = true;
     files.pdfPage = 0;
     const WaitCursor wait;
-    files.pdfPageCount = platform::PdfPageCount(path);
+    // Bounded like a converter run: a huge file of garbage must not hold the window longer.
+    files.pdfPageCount = platform::PdfPageCount(path, files.converter.timeLimit);
     TBitmap24 page;
     const ovfiles::PageRender render = ovfiles::RenderDocumentPage(files.converter, path, 0, page);
     const std::string label = ovfiles::PageLabel(0, files.pdfPageCount);

@@ -200,30 +200,42 @@ TEST_F(FilesProgram, NamesThatAreNoRegularFileOrNeverEndLeaveTheProgramAnswering
     EXPECT_EQ(WaitExit(program, 60s), 1);
 }
 
-TEST_F(FilesProgram, APictureTakesAtMostFourTimesItsDecodedSizeAndAGiantHeaderNothing) {
-    // A few hundred bytes claiming 16000 x 16000: refused before its pixels are held.
+TEST_F(FilesProgram, AGiantHeaderIsRefusedBeforeItsPixelsAreHeld) {
+    // A few hundred bytes claiming 16000 x 16000 (768,000,000 bytes decoded).
     const std::string giant = JpegClaiming((root / "scratch.jpg").string(), 16000, 16000);
     ASSERT_FALSE(giant.empty());
     EXPECT_LT(giant.size(), 1000u);
     testfiles::WriteBytes((root / "giant.jpg").string(), giant);
-    const std::int64_t beforeGiant = PeakMemory(program);
-    ASSERT_GT(beforeGiant, 0);
+    const std::int64_t before = PeakMemory(program);
+    ASSERT_GT(before, 0);
     EXPECT_EQ(client->ask("display " + (root / "giant.jpg").string(), 120s), "ok");
-    const std::int64_t giantRise = PeakMemory(program) - beforeGiant;
+    const std::int64_t rise = PeakMemory(program) - before;
     EXPECT_EQ(WindowName(xserver.display(), window).find("giant"), std::string::npos);
-    // Far below one bitmap of the claimed size (768,000,000 bytes).
-    EXPECT_LT(giantRise, 64 << 20) << "peak memory rose by " << giantRise << " bytes";
+    // Far below one bitmap of the claimed size.
+    EXPECT_LT(rise, 64 << 20) << "peak memory rose by " << rise << " bytes";
+    ASSERT_EQ(kill(program, SIGTERM), 0);
+    EXPECT_EQ(WaitExit(program, 60s), 1);
+}
 
-    // An 8000 x 8000 photo (192,000,000 bytes decoded) opens, within four times that.
+TEST_F(FilesProgram, AnEightThousandSquarePhotoTakesAtMostFourTimesItsDecodedSize) {
+    // 192,000,000 bytes decoded: the source bitmap, the two processing buffers and the display
+    // bitmap hold it once each, and nothing else may hold it whole.
     constexpr std::int64_t kDecoded = std::int64_t{8000} * 8000 * 3;
     ASSERT_TRUE(WriteJpegPicture((root / "big.jpg").string(), 8000, 8000));
+    // The window takes the size of the picture up to the screen's, with buffers of its own: a
+    // picture the size of the screen first, so that only the photo's own memory is measured.
+    ASSERT_TRUE(WriteJpegPicture((root / "screen.jpg").string(), 1280, 1024));
+    EXPECT_EQ(client->ask("display " + (root / "screen.jpg").string(), 60s), "ok");
+    EXPECT_EQ(CaptionBecomes("Ovelio, screen.jpg"), "Ovelio, screen.jpg");
     const std::int64_t before = PeakMemory(program);
+    ASSERT_GT(before, 0);
     EXPECT_EQ(client->ask("display " + (root / "big.jpg").string(), 300s), "ok");
     const std::int64_t rise = PeakMemory(program) - before;
     EXPECT_EQ(CaptionBecomes("Ovelio, big.jpg"), "Ovelio, big.jpg");
     std::printf("Opening an 8000 x 8000 JPEG raised the peak memory by %lld bytes: %.2f times its decoded size\n",
                 static_cast<long long>(rise), static_cast<double>(rise) / static_cast<double>(kDecoded));
-    RecordProperty("peak_memory_rise_per_decoded_size", std::to_string(static_cast<double>(rise) / kDecoded));
+    RecordProperty("peak_memory_rise_per_decoded_size",
+                   std::to_string(static_cast<double>(rise) / static_cast<double>(kDecoded)));
 #if defined(__SANITIZE_ADDRESS__)
     // The address sanitizer's shadow adds an eighth to every byte touched.
     constexpr std::int64_t kAllowed = 4 * kDecoded + 4 * kDecoded / 8;
@@ -231,7 +243,6 @@ TEST_F(FilesProgram, APictureTakesAtMostFourTimesItsDecodedSizeAndAGiantHeaderNo
     constexpr std::int64_t kAllowed = 4 * kDecoded;
 #endif
     EXPECT_LE(rise, kAllowed) << "peak memory rose by " << rise << " bytes";
-
     ASSERT_EQ(kill(program, SIGTERM), 0);
     EXPECT_EQ(WaitExit(program, 60s), 1);
 }

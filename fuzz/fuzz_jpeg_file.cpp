@@ -31,9 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (early && !IsMarker(picture)) Fail(kTarget, ("a refused file changed the picture: " + read.detail).c_str());
         return 0;
     }
-    if (picture.empty() || picture.width() < 1 || picture.height() < 1 || picture.width() > platform::kMaxImageSide ||
-        picture.height() > platform::kMaxImageSide) {
-        Fail(kTarget, "a picture size outside 1 ... 16384");
+    if (picture.empty() || !platform::PictureSizeAllowed(picture.width(), picture.height())) {
+        Fail(kTarget, "a picture size the readers refuse");
     }
 
     const std::string copy = folder + "copy.jpg";

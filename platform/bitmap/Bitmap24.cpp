@@ -2,8 +2,9 @@
 
 #include "include/ov/frame.h"
 
+#include <cstdlib>
 #include <cstring>
-#include <new>
+#include <utility>
 
 std::int64_t TBitmap24::rowStepFor(std::int64_t width)
 {
@@ -27,7 +28,7 @@ bool TBitmap24::setSize(int width, int height)
     if (step > maxBytes / height)
         return false;
     const auto bytes = static_cast<std::size_t>(step * height);
-    bits_.reset(new (std::nothrow) std::uint8_t[bytes]());
+    bits_.reset(static_cast<std::uint8_t*>(std::calloc(bytes, 1)));
     if (!bits_)
         return false;
     width_ = width;
@@ -48,6 +49,13 @@ bool TBitmap24::assign(const TBitmap24& other)
         return false;
     std::memcpy(bits_.get(), other.bits_.get(), static_cast<std::size_t>(byteCount()));
     return true;
+}
+
+void TBitmap24::swap(TBitmap24& other) noexcept {
+    std::swap(bits_, other.bits_);
+    std::swap(width_, other.width_);
+    std::swap(height_, other.height_);
+    std::swap(rowStep_, other.rowStep_);
 }
 
 void TBitmap24::fill(std::uint8_t value)

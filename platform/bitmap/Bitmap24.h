@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 class TBitmap24 {
@@ -24,6 +25,8 @@ public:
     bool setSize(int width, int height);
     // Copies size and content of another bitmap; false (and empty) when it cannot be had.
     bool assign(const TBitmap24& other);
+    // Exchanges size and content with another bitmap, without copying a pixel.
+    void swap(TBitmap24& other) noexcept;
     void fill(std::uint8_t value);
 
     int width() const { return width_; }
@@ -42,7 +45,12 @@ public:
 private:
     void clear();
 
-    std::unique_ptr<std::uint8_t[]> bits_;
+    struct FreeBlock {
+        void operator()(std::uint8_t* p) const { std::free(p); }
+    };
+    // From calloc: a large block comes zeroed from the system, so its pages take memory only
+    // once they are written (a rotated bitmap that is never used costs nothing).
+    std::unique_ptr<std::uint8_t[], FreeBlock> bits_;
     int width_ = 0;
     int height_ = 0;
     int rowStep_ = 0;

@@ -101,8 +101,7 @@ const char* ParseHeaders(std::FILE* file, std::int64_t fileSize, Layout& l) {
         l.topDown = true;
         l.height = -l.height;  // 64-bit: the most negative 32-bit height cannot overflow
     }
-    if (l.width < 1 || l.height < 1 || l.width > kMaxImageSide || l.height > kMaxImageSide)
-        return "picture size out of range";
+    if (!PictureSizeAllowed(l.width, l.height)) return "picture size out of range";
 
     bool masks = false;
     if (compression == kBiBitfields || compression == kBiAlphaBitfields) {

@@ -71,8 +71,7 @@ const char* Decode(std::FILE* file, TBitmap24& out, ErrorManager& err) {
     cinfo.progress = &progress.pub;
     jpeg_stdio_src(&cinfo, file);
     jpeg_read_header(&cinfo, TRUE);
-    if (cinfo.image_width < 1 || cinfo.image_height < 1 || cinfo.image_width > kMaxImageSide ||
-        cinfo.image_height > kMaxImageSide) {
+    if (!PictureSizeAllowed(cinfo.image_width, cinfo.image_height)) {
         jpeg_destroy_decompress(&cinfo);
         return "picture size out of range";
     }

@@ -12,10 +12,11 @@ namespace platform {
 // What our JPEG pictures are written with: quality 90, baseline, colour with 4:2:0 chroma.
 inline constexpr int kJpegQuality = 90;
 
-// Reads a baseline or progressive JPEG (grey, YCbCr or RGB) into `out`. A size over
-// kMaxImageSide, a truncated or corrupt stream (any libjpeg warning counts), an unsupported
-// colour space or too many progressive scans is a failure; then `out` holds no meaningful
-// picture, so decode into a scratch bitmap when the current one must survive a failure.
+// Reads a baseline or progressive JPEG (grey, YCbCr or RGB) into `out`. A size that
+// PictureSizeAllowed refuses (checked before anything is allocated), a truncated or corrupt
+// stream (any libjpeg warning counts), an unsupported colour space or too many progressive scans
+// is a failure; then `out` holds no meaningful picture, so decode into a scratch bitmap when the
+// current one must survive a failure.
 ImageStatus ReadJpegFile(const std::string& path, TBitmap24& out);
 
 // Encodes `picture` to `file` at the current position.

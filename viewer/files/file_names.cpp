@@ -25,8 +25,10 @@ std::string ExtensionOf(const std::string& path) {
 
 FileKind KindOfFile(const std::string& path) {
     const std::string ext = ExtensionOf(path);
-    if (ext == ".jpg" || ext == ".jpeg" || ext == ".JPG") return FileKind::Jpeg;
-    if (ext == ".bmp" || ext == ".dib") return FileKind::Bitmap;
+    // A name the image list takes (".jpg" or ".bmp" in any letter case) is a picture: browsing
+    // onto "scan.BMP" must not turn to page mode with nothing to page through.
+    if (ext == ".jpeg" || strcasecmp(ext.c_str(), ".jpg") == 0) return FileKind::Jpeg;
+    if (ext == ".dib" || strcasecmp(ext.c_str(), ".bmp") == 0) return FileKind::Bitmap;
     return FileKind::Document;
 }
 

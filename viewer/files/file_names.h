@@ -14,9 +14,10 @@ std::string FolderPart(const std::string& path);
 // Extension of the file name part from its last '.', the dot included; empty without one.
 std::string ExtensionOf(const std::string& path);
 
-// How the image loader reads a file, by its extension compared with letter case:
-// ".jpg", ".jpeg" and ".JPG" are JPEG, ".bmp" and ".dib" bitmaps, anything else (".JPEG",
-// ".BMP", ".pdf", ".tif", no extension, ...) goes to the image converter as a document.
+// How the image loader reads a file, by its extension: ".jpg" in any letter case and ".jpeg"
+// are JPEG, ".bmp" in any letter case and ".dib" bitmaps (so every name of the image list is
+// a picture), anything else (".JPEG", ".DIB", ".pdf", ".tif", no extension, ...) goes to the
+// image converter as a document.
 enum class FileKind { Jpeg, Bitmap, Document };
 FileKind KindOfFile(const std::string& path);
 

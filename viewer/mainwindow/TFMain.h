@@ -321,9 +321,10 @@ private:
     // The picture at the image index of the list, when the index lies within it.
     void fChargerImageIndex();
     // The page display steps after a converter run: the page into the source bitmap.
-    bool fMontrerPage(const TBitmap24& page, bool loaded);
-    // A picture of the file system in the source and display bitmaps, with its caption.
-    bool fMontrerImageFixe(const TBitmap24& picture, const QString& caption);
+    bool fMontrerPage(TBitmap24& page, bool loaded);
+    // A picture of the file system in the source and display bitmaps, with its caption. The
+    // picture is taken over as the source bitmap: `picture` is left empty.
+    bool fMontrerImageFixe(TBitmap24& picture, const QString& caption);
 
 
     // Sources (TFMain_sources.cpp).

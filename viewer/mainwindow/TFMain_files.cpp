@@ -112,18 +112,22 @@ void TFMain::fArreterSourceCourante() {
     }
 }
 
-bool TFMain::fMontrerImageFixe(const TBitmap24& picture, const QString& caption) {
+bool TFMain::fMontrerImageFixe(TBitmap24& picture, const QString& caption) {
     // The network client fills the source bitmap under the busy flag, letting messages run
     // meanwhile: a picture arriving then would pull the bitmap from under it.
     if (source.sourceBitmapBusy != 0) return false;
     source.sourceBitmapBusy = 1;
-    const bool copied = frame.sourceBitmap.assign(picture) && frame.displayBitmap.assign(picture);
+    // The picture becomes the source bitmap without a copy, and the old source goes before the
+    // display bitmap is made: a large picture is held no more often than the pipeline needs.
+    frame.sourceBitmap.swap(picture);
+    TBitmap24().swap(picture);
+    const bool copied = frame.displayBitmap.assign(frame.sourceBitmap);
     source.sourceBitmapBusy = 0;
     if (!copied) {
         fImageParDefaut();
         return false;
     }
-    if (!fChangerTaille(picture.width(), picture.height())) return false;
+    if (!fChangerTaille(frame.sourceBitmap.width(), frame.sourceBitmap.height())) return false;
     setWindowTitle(caption);
     savedCaption = caption;
     fActiverMenus();
@@ -162,7 +166,8 @@ bool TFMain::fOuvrirDocument(const std::string& path) {
     files.pdfPaging = true;
     files.pdfPage = 0;
     const WaitCursor wait;
-    files.pdfPageCount = platform::PdfPageCount(path);
+    // Bounded like a converter run: a huge file of garbage must not hold the window longer.
+    files.pdfPageCount = platform::PdfPageCount(path, files.converter.timeLimit);
     TBitmap24 page;
     const ovfiles::PageRender render = ovfiles::RenderDocumentPage(files.converter, path, 0, page);
     const std::string label = ovfiles::PageLabel(0, files.pdfPageCount);
@@ -183,7 +188,7 @@ bool TFMain::fAfficherPage() {
     return fMontrerPage(page, render.loaded);
 }
 
-bool TFMain::fMontrerPage(const TBitmap24& page, bool loaded) {
+bool TFMain::fMontrerPage(TBitmap24& page, bool loaded) {
     collaborators_.navigator->hide();
     fArreterSourceCourante();
     view.zoom = 1.0f;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 TEST(Bitmap24, RowStepRoundsRowsUpToFourBytes)
 {
     const struct {
@@ -65,4 +67,44 @@ TEST(Bitmap24, AssignCopiesSizeAndEveryRow)
     TBitmap24 empty;
     EXPECT_FALSE(copy.assign(empty));
     EXPECT_TRUE(copy.empty());
+}
+
+TEST(Bitmap24, ANewLargeSizeIsBlackEvenWhereAnotherPictureWas) {
+    // Large blocks, freed and taken again: a block reused from the last picture must not show it.
+    TBitmap24 bitmap;
+    for (const auto& [w, h] :
+         {std::pair{3000, 2000}, std::pair{2999, 2000}, std::pair{64, 64}, std::pair{3001, 1999}}) {
+        ASSERT_TRUE(bitmap.setSize(w, h));
+        for (int y = 0; y < h; ++y)
+            for (int i = 0; i < w * 3; ++i) ASSERT_EQ(bitmap.row(y)[i], 0) << w << " x " << h << ", row " << y;
+        bitmap.fill(0xFF);
+    }
+}
+
+TEST(Bitmap24, SwapExchangesSizesAndRowsWithoutCopying) {
+    TBitmap24 a;
+    TBitmap24 b;
+    ASSERT_TRUE(a.setSize(5, 3));
+    a.fill(1);
+    ASSERT_TRUE(b.setSize(2, 7));
+    b.fill(2);
+    const std::uint8_t* aRows = a.bits();
+    const std::uint8_t* bRows = b.bits();
+    a.swap(b);
+    EXPECT_EQ(a.bits(), bRows);
+    EXPECT_EQ(b.bits(), aRows);
+    EXPECT_EQ(a.width(), 2);
+    EXPECT_EQ(a.height(), 7);
+    EXPECT_EQ(a.rowStep(), 8);
+    EXPECT_EQ(a.row(6)[5], 2);
+    EXPECT_EQ(b.width(), 5);
+    EXPECT_EQ(b.height(), 3);
+    EXPECT_EQ(b.rowStep(), 16);
+    EXPECT_EQ(b.row(2)[14], 1);
+    // With an empty bitmap: the rows move, the other is left empty.
+    TBitmap24 empty;
+    empty.swap(a);
+    EXPECT_TRUE(a.empty());
+    EXPECT_EQ(a.width(), 0);
+    EXPECT_EQ(empty.bits(), bRows);
 }

@@ -264,3 +264,26 @@ TEST(BmpFile, RefusesHostileHeadersBeforeTouchingThePicture)
         EXPECT_EQ(out.bits()[0], 0xA5) << c.name;
     }
 }
+
+TEST(BmpFile, MorePixelsThan8192SquaredAreRefusedForTheirSize) {
+    testfiles::TempDir dir;
+    const struct {
+        std::int32_t width, height;
+        bool refusedForSize;
+    } cases[] = {
+        {8193, 8192, true},  {16384, 4097, true},  {-16000, 16000, true}, {16000, -16000, true},
+        {8192, 8192, false}, {16384, 4096, false}, {8000, -8000, false},
+    };
+    for (const auto& c : cases) {
+        // Headers and a few pixels: the file is short of the size it claims either way.
+        testfiles::WriteBytes(dir / "claimed.bmp",
+                              BmpHeaders(c.width, c.height, 24, 0, 40, 0) + std::string(64, '\x55'));
+        TBitmap24 out;
+        ASSERT_TRUE(out.setSize(2, 2));
+        out.fill(0xA5);
+        const platform::ImageStatus status = platform::ReadBmpFile(dir / "claimed.bmp", out);
+        EXPECT_FALSE(status.ok) << c.width << " x " << c.height;
+        EXPECT_EQ(status.detail.ends_with("picture size out of range"), c.refusedForSize) << status.detail;
+        EXPECT_EQ(out.width(), 2) << c.width << " x " << c.height;
+    }
+}

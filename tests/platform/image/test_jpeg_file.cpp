@@ -205,6 +205,43 @@ TEST(JpegFile, RefusesDamagedAndHostileFiles)
     }
 }
 
+TEST(JpegFile, MorePixelsThan8192SquaredAreRefusedBeforeThePictureIsTouched) {
+    testfiles::TempDir dir;
+    TBitmap24 small;
+    ASSERT_TRUE(small.setSize(16, 16));
+    testfiles::FillRamps(small);
+    const std::string good = Write(small, dir / "small.jpg");
+    const std::size_t sof = good.find("\xFF\xC0");
+    ASSERT_NE(sof, std::string::npos);
+    const struct {
+        int width, height;
+        bool refusedForSize;
+    } cases[] = {
+        {8193, 8192, true},  {16384, 4097, true},  {16000, 16000, true},
+        {8192, 8192, false}, {16384, 4096, false}, {8000, 8000, false},
+    };
+    for (const auto& c : cases) {
+        // The small file's data under a header claiming the size: a few hundred bytes.
+        std::string claimed = good;
+        claimed[sof + 5] = static_cast<char>(c.height >> 8);
+        claimed[sof + 6] = static_cast<char>(c.height & 0xFF);
+        claimed[sof + 7] = static_cast<char>(c.width >> 8);
+        claimed[sof + 8] = static_cast<char>(c.width & 0xFF);
+        testfiles::WriteBytes(dir / "claimed.jpg", claimed);
+        TBitmap24 out;
+        ASSERT_TRUE(out.setSize(2, 2));
+        out.fill(0xA5);
+        const platform::ImageStatus status = platform::ReadJpegFile(dir / "claimed.jpg", out);
+        // Either way the data does not fill the picture; only the size decides when it is refused.
+        EXPECT_FALSE(status.ok) << c.width << " x " << c.height;
+        EXPECT_EQ(status.detail.ends_with("picture size out of range"), c.refusedForSize) << status.detail;
+        if (c.refusedForSize) {
+            EXPECT_EQ(out.width(), 2) << c.width << " x " << c.height;
+            EXPECT_EQ(out.bits()[0], 0xA5) << c.width << " x " << c.height;
+        }
+    }
+}
+
 TEST(JpegFile, WritingNothingFails)
 {
     testfiles::TempDir dir;

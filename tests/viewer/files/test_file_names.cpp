@@ -1,4 +1,5 @@
 #include "viewer/files/file_names.h"
+#include "viewer/files/image_list.h"
 
 #include <gtest/gtest.h>
 
@@ -7,20 +8,37 @@
 
 using ovfiles::FileKind;
 
-TEST(FileNames, TheExtensionDecidesHowAFileIsReadWithItsLetterCase)
-{
+TEST(FileNames, TheExtensionDecidesHowAFileIsRead) {
     const struct {
         const char* path;
         FileKind kind;
     } cases[] = {
-        {"/p/a.jpg", FileKind::Jpeg},        {"/p/a.jpeg", FileKind::Jpeg},     {"/p/a.JPG", FileKind::Jpeg},
-        {"/p/photo.JPEG", FileKind::Document}, {"/p/a.Jpg", FileKind::Document}, {"/p/a.bmp", FileKind::Bitmap},
-        {"/p/a.dib", FileKind::Bitmap},      {"/p/scan.BMP", FileKind::Document}, {"/p/a.DIB", FileKind::Document},
-        {"/p/report.pdf", FileKind::Document}, {"/p/scan.tif", FileKind::Document}, {"/p/noext", FileKind::Document},
-        {"/p/x.jpg/inside", FileKind::Document}, {"/p/v2.d/photo.jpg", FileKind::Jpeg}, {"-density", FileKind::Document},
-        {"/p/a.jpg.pdf", FileKind::Document}, {"/p/a.pdf.jpg", FileKind::Jpeg},
+        {"/p/a.jpg", FileKind::Jpeg},
+        {"/p/a.jpeg", FileKind::Jpeg},
+        {"/p/a.JPG", FileKind::Jpeg},
+        {"/p/photo.JPEG", FileKind::Document},
+        {"/p/a.Jpg", FileKind::Jpeg},
+        {"/p/a.bmp", FileKind::Bitmap},
+        {"/p/a.dib", FileKind::Bitmap},
+        {"/p/scan.BMP", FileKind::Bitmap},
+        {"/p/a.DIB", FileKind::Document},
+        {"/p/report.pdf", FileKind::Document},
+        {"/p/scan.tif", FileKind::Document},
+        {"/p/noext", FileKind::Document},
+        {"/p/x.jpg/inside", FileKind::Document},
+        {"/p/v2.d/photo.jpg", FileKind::Jpeg},
+        {"-density", FileKind::Document},
+        {"/p/a.jpg.pdf", FileKind::Document},
+        {"/p/a.pdf.jpg", FileKind::Jpeg},
     };
     for (const auto& c : cases) EXPECT_EQ(ovfiles::KindOfFile(c.path), c.kind) << c.path;
+}
+
+TEST(FileNames, EveryNameTheImageListTakesIsReadAsAPicture) {
+    for (const char* name : {"a.jpg", "PHOTO.JPG", "b.Jpg", "c.jPG", "scan.BMP", "d.Bmp", "e.bmp", "f.bMP"}) {
+        EXPECT_TRUE(ovfiles::IsListedImageName(name)) << name;
+        EXPECT_NE(ovfiles::KindOfFile(std::string("/p/") + name), FileKind::Document) << name;
+    }
 }
 
 TEST(FileNames, PathParts)

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -158,9 +159,11 @@ std::string WritePicture(const std::string& path, int width, int height, int shi
     testfiles::FillRamps(picture);
     for (int y = 0; y < height; ++y)
         for (int i = 0; i < width * 3; ++i) picture.row(y)[i] = static_cast<std::uint8_t>(picture.row(y)[i] + shift);
-    const ovfiles::FileKind kind = ovfiles::KindOfFile(path);
+    // The content by the extension in any letter case, whatever the loader makes of the name.
+    std::string ext = ovfiles::ExtensionOf(path);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
     const ovfiles::SavedFormat format =
-        kind == ovfiles::FileKind::Bitmap ? ovfiles::SavedFormat::Bitmap : ovfiles::SavedFormat::Jpeg;
+        ext == ".bmp" || ext == ".dib" ? ovfiles::SavedFormat::Bitmap : ovfiles::SavedFormat::Jpeg;
     // SaveImageFile gives the file the format's extension; the test wants the name as asked.
     const std::string tmp = path + ".part";
     const auto saved = ovfiles::SaveImageFile(picture, tmp, format, ovfiles::AtomicFile::Existing::Replace);
@@ -570,6 +573,33 @@ TEST_F(MainFiles, BrowsingFollowsTheSortedListAndWrapsAround) {
     w.fImagePrecedenteClick();
     EXPECT_TRUE(w.errors.isEmpty());
     EXPECT_EQ(w.frame.frameWidth, 20);
+}
+
+TEST_F(MainFiles, ListedPicturesInAnyLetterCaseAreBrowsedAsPictures) {
+    WritePicture(dir / "a.jpg", 20, 10);
+    WritePicture(dir / "Photo.Jpg", 21, 10);
+    WritePicture(dir / "scan.BMP", 22, 10);
+    FilesWindow& w = Make();
+    ASSERT_EQ(w.files.imageList, (Names{"a.jpg", "Photo.Jpg", "scan.BMP"}));
+    // Space steps through all of them and wraps around; none turns to page mode.
+    const struct {
+        int index;
+        int width;
+        const char* caption;
+    } steps[] = {{0, 20, "Ovelio, a.jpg"},
+                 {1, 21, "Ovelio, Photo.Jpg"},
+                 {2, 22, "Ovelio, scan.BMP"},
+                 {0, 20, "Ovelio, a.jpg"},
+                 {1, 21, "Ovelio, Photo.Jpg"}};
+    for (const auto& s : steps) {
+        w.fPageSuivante();
+        EXPECT_FALSE(w.files.pdfPaging) << s.caption;
+        EXPECT_EQ(w.files.imageIndex, s.index);
+        EXPECT_EQ(w.frame.frameWidth, s.width) << s.caption;
+        EXPECT_EQ(w.windowTitle(), QString::fromUtf8(s.caption));
+        EXPECT_EQ(w.files.imagePath, dir / w.files.imageList[static_cast<std::size_t>(s.index)]);
+    }
+    EXPECT_TRUE(w.errors.isEmpty());
 }
 
 TEST_F(MainFiles, OpeningAPictureMakesItsFolderTheReadFolder) {

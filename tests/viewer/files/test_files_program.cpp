@@ -1,0 +1,250 @@
+// Opening files end to end: the built program, started from a copy of its folder on an X server
+// of its own with "-z <port> -m", handed names by the remote "display" command as a peer on
+// 127.0.0.1 would. Names that are no regular file or never end must leave the program answering
+// and ending on SIGTERM; a picture must not swell the program far beyond its decoded size.
+#include "tests/support/closed_port.h"
+#include "tests/support/file_fixtures.h"
+#include "tests/support/program_run.h"
+
+#include "platform/bitmap/Bitmap24.h"
+#include "platform/image/jpeg_file.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <zmq.hpp>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using programrun::FindWindows;
+using programrun::Spawn;
+using programrun::WaitExit;
+using programrun::WindowName;
+
+// A REQ client whose every request waits at most a time-out for its reply; after a time-out the
+// socket is made anew, for a REQ socket without its reply takes no other request.
+class Client {
+public:
+    explicit Client(std::string endpoint) : endpoint_(std::move(endpoint)) { open(); }
+
+    std::optional<std::string> ask(const std::string& request, std::chrono::milliseconds timeout) {
+        socket_.set(zmq::sockopt::rcvtimeo, static_cast<int>(timeout.count()));
+        socket_.send(zmq::buffer(request), zmq::send_flags::none);
+        zmq::message_t reply;
+        if (socket_.recv(reply, zmq::recv_flags::none)) return reply.to_string();
+        socket_.close();
+        open();
+        return std::nullopt;
+    }
+
+private:
+    void open() {
+        socket_ = zmq::socket_t(context_, zmq::socket_type::req);
+        socket_.set(zmq::sockopt::linger, 0);
+        socket_.connect(endpoint_);
+    }
+
+    std::string endpoint_;
+    zmq::context_t context_;
+    zmq::socket_t socket_;
+};
+
+// The peak resident memory of a process (VmHWM), in bytes; -1 when it cannot be read.
+std::int64_t PeakMemory(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6)) * 1024;  // given in kB
+    return -1;
+}
+
+// A JPEG of the given size whose content is a smooth ramp (a few megabytes even when large).
+bool WriteJpegPicture(const std::string& path, int width, int height) {
+    TBitmap24 picture;
+    if (!picture.setSize(width, height)) return false;
+    testfiles::FillRamps(picture);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    const bool written = platform::WriteJpeg(picture, file).ok;
+    return std::fclose(file) == 0 && written;
+}
+
+// A small real JPEG whose frame header claims width x height: its few hundred bytes decode to
+// nothing, but a reader that trusts the header asks for the whole bitmap first.
+std::string JpegClaiming(const std::string& scratch, int width, int height) {
+    if (!WriteJpegPicture(scratch, 16, 16)) return {};
+    std::string bytes = testfiles::ReadBytes(scratch);
+    for (std::size_t i = 0; i + 9 < bytes.size(); ++i) {
+        if (static_cast<unsigned char>(bytes[i]) == 0xFF && static_cast<unsigned char>(bytes[i + 1]) == 0xC0) {
+            bytes[i + 5] = static_cast<char>(height >> 8);
+            bytes[i + 6] = static_cast<char>(height & 0xFF);
+            bytes[i + 7] = static_cast<char>(width >> 8);
+            bytes[i + 8] = static_cast<char>(width & 0xFF);
+            return bytes;
+        }
+    }
+    return {};
+}
+
+class FilesProgram : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = programrun::MakeProgramRoot("/tmp/ov-files-program-XXXXXX", OV_PROGRAM_DIR);
+        ASSERT_FALSE(root.empty());
+        folder = root / "program";
+        // The room's one camera is where nobody listens: its source stops at once, and the
+        // program waits for commands.
+        const int nobody = ovtest::ClosedPort();
+        ASSERT_NE(nobody, 0);
+        fs::create_directories(folder / "durozi");
+        std::ofstream(folder / "durozi" / "Salle.txt", std::ios::binary) << "board 127.0.0.1:" << nobody << " 0 1\r\n";
+        std::ofstream(folder / "Ovelio.ini", std::ios::binary)
+            << "[Afficheur]\r\nAffichage=0\r\n[Client]\r\nconfig reseau active=Salle\r\nalias actif=board\r\n";
+        port = std::to_string(ovtest::ClosedPort());
+        ASSERT_NE(port, "0");
+        ASSERT_TRUE(xserver.start());
+        env = {"HOME=" + (root / "home").string(), "XDG_RUNTIME_DIR=" + root.string(),
+               "XDG_CONFIG_HOME=" + (root / "home" / ".config").string(),
+               "LSAN_OPTIONS=suppressions=" + (root / "lsan.supp").string(), "DISPLAY=" + xserver.display(),
+               "QT_QPA_PLATFORM=xcb", "LC_ALL=C.UTF-8", "OV_REMOTE_INTERFACE=127.0.0.1",
+               "OV_SHARED_FRAME_NAME=ov-files-test-" + std::to_string(getpid()),
+               "OV_REGISTRY_FILE=" + (root / "registry.reg").string(),
+               // The converter and the page count give up after two seconds here, not twenty.
+               "OV_CONVERTER_TIME_LIMIT_MS=2000"};
+        program = Start();
+        ASSERT_GT(program, 0);
+        const std::vector<unsigned long> windows = FindWindows(xserver.display(), "^Ovelio", 1);
+        ASSERT_EQ(windows.size(), 1u) << "no window captioned Ovelio";
+        window = windows[0];
+        client.emplace("tcp://127.0.0.1:" + port);
+        // The server answers once the window's start-up has run.
+        ASSERT_EQ(client->ask("status", 60s).has_value(), true);
+    }
+    void TearDown() override {
+        if (program > 0 && kill(program, 0) == 0) WaitExit(program, 0s);
+        std::error_code ignored;
+        if (!root.empty()) fs::remove_all(root, ignored);
+    }
+
+    pid_t Start() {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 2, (root / "errors.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0600);
+        const pid_t pid = Spawn({(folder / "OvelioDurozi").string(), "-z", port, "-m"}, env, &actions);
+        posix_spawn_file_actions_destroy(&actions);
+        return pid;
+    }
+
+    // The caption once it reads expected, or the last one read after a few seconds.
+    std::string CaptionBecomes(const std::string& expected) const {
+        std::string caption;
+        for (int i = 0; i < 100; ++i) {
+            caption = WindowName(xserver.display(), window);
+            if (caption == expected) break;
+            std::this_thread::sleep_for(100ms);
+        }
+        return caption;
+    }
+
+    fs::path root, folder;
+    std::string port;
+    programrun::XServer xserver;
+    std::vector<std::string> env;
+    pid_t program = -1;
+    unsigned long window = 0;
+    std::optional<Client> client;
+};
+
+TEST_F(FilesProgram, NamesThatAreNoRegularFileOrNeverEndLeaveTheProgramAnswering) {
+    // A FIFO named like a document, a device, and a regular file of a terabyte of zeros (sparse,
+    // so it takes no room) that a PDF reader would scan to its end.
+    const fs::path fifo = root / "report.pdf";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path endless = root / "endless.pdf";
+    { std::ofstream(endless, std::ios::binary).put('\0'); }
+    fs::resize_file(endless, std::uintmax_t{1} << 40);
+    const fs::path fifoPicture = root / "photo.jpg";
+    ASSERT_EQ(mkfifo(fifoPicture.c_str(), 0600), 0);
+
+    const std::vector<fs::path> names{fifo, fifoPicture, endless, "/dev/zero"};
+    for (const fs::path& name : names) {
+        // Generous: the page count of the endless file gives up after two seconds.
+        EXPECT_EQ(client->ask("display " + name.string(), 120s), "ok") << name;
+        if (name == fifo || name == fifoPicture) {
+            // A program stuck on the FIFO would wait for a writer: give it one, so that the next
+            // names are still tried.
+            const int writer = open(name.c_str(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0) close(writer);
+        }
+        // Still answering from its main thread.
+        EXPECT_EQ(client->ask("status", 120s).value_or("no reply").rfind("modeSource ", 0), 0u) << name;
+    }
+    // SIGTERM ends it as it always does.
+    ASSERT_EQ(kill(program, SIGTERM), 0);
+    EXPECT_EQ(WaitExit(program, 60s), 1);
+}
+
+TEST_F(FilesProgram, AGiantHeaderIsRefusedBeforeItsPixelsAreHeld) {
+    // A few hundred bytes claiming 16000 x 16000 (768,000,000 bytes decoded).
+    const std::string giant = JpegClaiming((root / "scratch.jpg").string(), 16000, 16000);
+    ASSERT_FALSE(giant.empty());
+    EXPECT_LT(giant.size(), 1000u);
+    testfiles::WriteBytes((root / "giant.jpg").string(), giant);
+    const std::int64_t before = PeakMemory(program);
+    ASSERT_GT(before, 0);
+    EXPECT_EQ(client->ask("display " + (root / "giant.jpg").string(), 120s), "ok");
+    const std::int64_t rise = PeakMemory(program) - before;
+    EXPECT_EQ(WindowName(xserver.display(), window).find("giant"), std::string::npos);
+    // Far below one bitmap of the claimed size.
+    EXPECT_LT(rise, 64 << 20) << "peak memory rose by " << rise << " bytes";
+    ASSERT_EQ(kill(program, SIGTERM), 0);
+    EXPECT_EQ(WaitExit(program, 60s), 1);
+}
+
+TEST_F(FilesProgram, AnEightThousandSquarePhotoTakesAtMostFourTimesItsDecodedSize) {
+    // 192,000,000 bytes decoded: the source bitmap, the two processing buffers and the display
+    // bitmap hold it once each, and nothing else may hold it whole.
+    constexpr std::int64_t kDecoded = std::int64_t{8000} * 8000 * 3;
+    ASSERT_TRUE(WriteJpegPicture((root / "big.jpg").string(), 8000, 8000));
+    // The window takes the size of the picture up to the screen's, with buffers of its own: a
+    // picture the size of the screen first, so that only the photo's own memory is measured.
+    ASSERT_TRUE(WriteJpegPicture((root / "screen.jpg").string(), 1280, 1024));
+    EXPECT_EQ(client->ask("display " + (root / "screen.jpg").string(), 60s), "ok");
+    EXPECT_EQ(CaptionBecomes("Ovelio, screen.jpg"), "Ovelio, screen.jpg");
+    const std::int64_t before = PeakMemory(program);
+    ASSERT_GT(before, 0);
+    EXPECT_EQ(client->ask("display " + (root / "big.jpg").string(), 300s), "ok");
+    const std::int64_t rise = PeakMemory(program) - before;
+    EXPECT_EQ(CaptionBecomes("Ovelio, big.jpg"), "Ovelio, big.jpg");
+    std::printf("Opening an 8000 x 8000 JPEG raised the peak memory by %lld bytes: %.2f times its decoded size\n",
+                static_cast<long long>(rise), static_cast<double>(rise) / static_cast<double>(kDecoded));
+    RecordProperty("peak_memory_rise_per_decoded_size",
+                   std::to_string(static_cast<double>(rise) / static_cast<double>(kDecoded)));
+#if defined(__SANITIZE_ADDRESS__)
+    // The address sanitizer's shadow adds an eighth to every byte touched.
+    constexpr std::int64_t kAllowed = 4 * kDecoded + 4 * kDecoded / 8;
+#else
+    constexpr std::int64_t kAllowed = 4 * kDecoded;
+#endif
+    EXPECT_LE(rise, kAllowed) << "peak memory rose by " << rise << " bytes";
+    ASSERT_EQ(kill(program, SIGTERM), 0);
+    EXPECT_EQ(WaitExit(program, 60s), 1);
+}
+
+}  // namespace

@@ -28,7 +28,10 @@
 #include <QEvent>
 #include <QMenu>
 
+#include <sys/stat.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -326,6 +329,49 @@ TEST_F(ClientEndToEnd, ServerStoppedMidStreamStopsTheSourceOnce) {
     // A second stop of a stopped camera is harmless.
     window->fMarcheArretSource(3, 1);
     EXPECT_FALSE(client->Playing());
+}
+
+// A registry that cannot be trusted, or none at all: the player cannot make its video transform,
+// so no frame would ever arrive; the user sees a network failure, not an active camera.
+TEST_F(ClientEndToEnd, ARefusedOrMissingRegistryStopsTheSourceAsANetworkFailure) {
+    ovtest::MediaServer server({"--width", "160", "--height", "120", "--codec", "raw"});
+    ASSERT_GT(server.port(), 0);
+    SetCamera(0, "cam1", server.address());
+    const std::string registry = folder_ + "/registry.reg";
+    // HOME back as it was, whatever happens below.
+    struct SavedHome {
+        std::string value = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+        ~SavedHome() {
+            if (!value.empty()) setenv("HOME", value.c_str(), 1);
+        }
+    } savedHome;
+    const struct {
+        const char* what;
+        std::function<void()> prepare;
+        std::string said;  // in the line on the error output
+    } cases[] = {
+        {"a registry writable by its group", [&] { ASSERT_EQ(chmod(registry.c_str(), 0660), 0); }, registry},
+        {"no home folder",
+         [&] {
+             unsetenv("OV_REGISTRY_FILE");
+             unsetenv("HOME");
+             unsetenv("XDG_CONFIG_HOME");
+         },
+         "no home folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.prepare();
+        testing::internal::CaptureStderr();
+        Start();
+        ExpectOneStop();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("Component registry: "), std::string::npos) << said;
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_EQ(client->lastTaken(), 0);
+        window.reset();
+        RunUntil(nullptr, std::chrono::milliseconds(0));
+    }
 }
 
 }  // namespace

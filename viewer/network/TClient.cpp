@@ -193,7 +193,7 @@ void TClient::Timer1Timer() {
         bool filled = false;
         const int result = readSharedFrame(
             [this, &filled](const ov::SharedFrameHeader& header, const std::uint8_t* pixels, std::int64_t bytes) {
-                if (sourceBitmap_ != nullptr)
+                if (sourceBitmap_ != nullptr && (!takesFrames_ || takesFrames_()))
                     filled = CopyFrameToSourceBitmap(*sourceBitmap_, header.width, header.height, pixels, bytes);
                 return true;  // taken, shown or not
             });

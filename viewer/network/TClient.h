@@ -57,6 +57,7 @@ public:
     bool Playing() const override { return playing_; }
     void CountProcessedFrame() override;
     void SetSourceBitmap(TBitmap24& bitmap, std::uint8_t& busy) override;
+    void SetFrameGate(std::function<bool()> takesFrames) override { takesFrames_ = std::move(takesFrames); }
 
     // ---------------------------------------------------------------- The Part's own operations
     // 0 created, 1 failed (the client then never shows a network frame).
@@ -106,6 +107,7 @@ private:
 
     TBitmap24* sourceBitmap_ = nullptr;
     std::uint8_t* sourceBitmapBusy_ = nullptr;
+    std::function<bool()> takesFrames_;  // empty: every frame fills the bitmap
 
     ClientStatistics statistics_;
     bool firstLine_ = true;

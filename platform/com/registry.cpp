@@ -1,5 +1,6 @@
 #include "platform/com/registry.h"
 
+#include "platform/paths/own_file.h"
 #include "platform/paths/program_folder.h"
 
 #include <algorithm>
@@ -7,8 +8,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <sstream>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -84,11 +85,14 @@ std::string Registry::PathForProgramFolder(const std::string& folder) {
     std::snprintf(name, sizeof name, "registry-%016llx.reg", static_cast<unsigned long long>(hash));
     std::string base;
     const char* config = std::getenv("XDG_CONFIG_HOME");
+    const std::string home = HomeFolder();
     if (config != nullptr && config[0] == '/') {
         base = config;
+    } else if (!home.empty()) {
+        base = home + "/.config";
     } else {
-        const char* home = std::getenv("HOME");
-        base = std::string(home != nullptr && home[0] == '/' ? home : "/tmp") + "/.config";
+        // Never a shared folder instead: anyone could have made it first.
+        return {};
     }
     return base + "/ovelio/" + name;
 }
@@ -99,12 +103,70 @@ std::string Registry::DefaultPath() {
     return PathForProgramFolder(ProgramFolder());
 }
 
+std::string Registry::HomeFolder() {
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || home[0] != '/') return {};
+    std::string folder(home);
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder;
+}
+
+std::string Registry::Untrusted() const {
+    if (path_.empty()) return "no home folder, hence no component registry";
+    // The folders that could swap the file: those below the home folder down to the file's,
+    // or the file's own when it lies elsewhere.
+    const std::string home = HomeFolder();
+    const std::size_t last = path_.rfind('/');
+    std::size_t from = last;
+    if (!home.empty() && home != "/" && path_.size() > home.size() + 1 && path_.compare(0, home.size(), home) == 0 &&
+        path_[home.size()] == '/')
+        from = path_.find('/', home.size() + 1);
+    for (std::size_t slash = from; slash != std::string::npos && slash <= last; slash = path_.find('/', slash + 1)) {
+        const std::string folder = slash == 0 ? std::string("/") : path_.substr(0, slash);
+        struct stat st {};
+        if (stat(folder.c_str(), &st) != 0) {
+            if (errno == ENOENT) return {};  // no folder, no file: an empty registry
+            return "refused " + path_ + ": the folder " + folder + " cannot be examined: " + std::strerror(errno);
+        }
+        if (const std::string why = platform::NotPrivateReason(st); !why.empty())
+            return "refused " + path_ + ": the folder " + folder + " " + why;
+    }
+    return {};
+}
+
 bool Registry::Load() {
     keys_.clear();
-    struct stat st {};
-    if (stat(path_.c_str(), &st) != 0) return errno == ENOENT;
-    std::ifstream in(path_);
-    if (!in) return false;
+    std::string refusal = Untrusted();
+    std::string text;
+    if (refusal.empty()) {
+        // Not through a link, and only a regular file of the user's that nobody else may change:
+        // the file names libraries that the program loads.
+        const int fd = open(path_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0 && errno == ENOENT) return true;
+        struct stat st {};
+        if (fd < 0) {
+            refusal = "refused " + path_ + ": " + (errno == ELOOP ? "it is a symbolic link" : std::strerror(errno));
+        } else if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            refusal = "refused " + path_ + ": it is not a regular file";
+        } else if (const std::string why = platform::NotPrivateReason(st); !why.empty()) {
+            refusal = "refused " + path_ + ": it " + why;
+        } else {
+            char buffer[4096];
+            for (;;) {
+                const ssize_t n = read(fd, buffer, sizeof buffer);
+                if (n < 0 && errno == EINTR) continue;
+                if (n < 0) refusal = "cannot read " + path_ + ": " + std::strerror(errno);
+                if (n <= 0) break;
+                text.append(buffer, static_cast<std::size_t>(n));
+            }
+        }
+        if (fd >= 0) close(fd);
+    }
+    if (!refusal.empty()) {
+        std::fprintf(stderr, "Component registry: %s\n", refusal.c_str());
+        return false;
+    }
+    std::istringstream in(text);
     std::string line;
     Key* current = nullptr;
     while (std::getline(in, line)) {
@@ -132,11 +194,11 @@ bool Registry::Load() {
         if (!value) continue;
         SetValue(current->path, name, *value);
     }
-    return !in.bad();
+    return true;
 }
 
 bool Registry::Save() const {
-    if (!makeFolders(path_)) return false;
+    if (path_.empty() || !makeFolders(path_)) return false;
     std::ostringstream text;
     text << "; Component registry of Ovelio: keys and string values.\n";
     for (const auto& [id, key] : keys_) {
@@ -167,6 +229,10 @@ bool Registry::Save() const {
 }
 
 bool Registry::Update(const std::string& path, const std::function<bool(Registry&)>& change) {
+    if (path.empty()) {
+        std::fprintf(stderr, "Component registry: no home folder, hence no component registry\n");
+        return false;
+    }
     if (!makeFolders(path)) return false;
     const std::string lockPath = path + ".lock";
     const int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);

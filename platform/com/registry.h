@@ -6,6 +6,13 @@
 // File: OV_REGISTRY_FILE when set (tests), else one file per program folder in the user's
 // configuration folder, "${XDG_CONFIG_HOME:-~/.config}/ovelio/registry-<hash>.reg", so that two
 // builds of the program (a release and a sanitizer build) each find their own components.
+// Without a home folder (nor XDG_CONFIG_HOME) there is no registry at all.
+//
+// The file names libraries that the program loads, so it is read only when nobody but the
+// user can have written it: a regular file (not a link) owned by the user and writable by
+// neither group nor others, in folders of the same kind: every folder below the home folder
+// down to the file's, or the file's own folder when it lies outside the home folder. Anything
+// else is refused with one line on the error output naming the file.
 #pragma once
 
 #include <functional>
@@ -30,9 +37,11 @@ public:
     // The per-user file that belongs to the given program folder.
     static std::string PathForProgramFolder(const std::string& folder);
 
-    // Reads the file; a missing file is an empty registry. False when it cannot be read.
+    // Reads the file; a missing file is an empty registry. False when it cannot be read, when
+    // there is none (no home folder) or when it is refused (see above).
     bool Load();
-    // Writes the whole file (mode 0600, replaced in one rename). False when it cannot.
+    // Writes the whole file (mode 0600, in folders made with mode 0700, replaced in one rename).
+    // False when it cannot.
     bool Save() const;
     // Load, change, Save under a lock file, so that two writers never lose one another's keys.
     // False when the file cannot be read or written, or when `change` returns false.
@@ -49,6 +58,11 @@ public:
     const std::string& path() const { return path_; }
 
 private:
+    // The user's home folder without a trailing '/'; empty when HOME is unset or not absolute.
+    static std::string HomeFolder();
+    // Why the file must not be read, as one sentence; empty when it may.
+    std::string Untrusted() const;
+
     struct Key {
         std::string path;                                         // as first written
         std::vector<std::pair<std::string, std::string>> values;  // name "" is the default value

@@ -120,6 +120,8 @@ struct TUMediaPlayer::Connection {
                                                                        &detail))) {
                 std::fprintf(stderr, "UMediaPlayer: no video transform, frames pass unchanged: %s\n",
                              detail.empty() ? registry.path().c_str() : detail.c_str());
+                // Nothing reaches the viewer: a failed connection to the user.
+                Report(kErrorConnectionDropped, "no video transform");
             }
             transform = static_cast<ICustomVideoTransform*>(object);
         }

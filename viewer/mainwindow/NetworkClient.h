@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 class TBitmap24;
 
@@ -26,4 +27,8 @@ public:
     // fill apart from the main window's copy. Both belong to the main window and outlive the
     // client's use of them.
     virtual void SetSourceBitmap(TBitmap24& bitmap, std::uint8_t& busy) = 0;
+    // Asked at every new frame: whether it may fill the source bitmap now. A frame kept out is
+    // still taken and counted, but neither fills the bitmap nor announces itself. A client that
+    // fills no bitmap has nothing to ask.
+    virtual void SetFrameGate(std::function<bool()> takesFrames) { (void)takesFrames; }
 };

@@ -38,6 +38,9 @@ void TFMain::fDechargerPlugins() { collaborators_.pluginHost->unload(plugins); }
 
 void TFMain::fDemarrerCameraReseau() {
     fBrancherClientReseau();
+    // The camera may run while a still picture or page is the source (the expert options start
+    // it whatever the source): its frames must not replace the picture the user chose.
+    collaborators_.network->SetFrameGate([this] { return source.modeSource != 1; });
     collaborators_.network->Start();
 }
 
@@ -121,8 +124,7 @@ std::int32_t TFMain::fEtatReseau() { return collaborators_.network->Playing() ? 
 
 bool TFMain::fMarcheArretReseau(int request) {
     if (request == 2) {
-        fBrancherClientReseau();
-        collaborators_.network->Start();
+        fDemarrerCameraReseau();
         if (!collaborators_.network->Playing()) return false;
         setWindowTitle(activeCaption);
         fDisplayMessage(QStringLiteral("Connection"), 1);

@@ -4,6 +4,7 @@
 #include "include/ov/shared_frame.h"
 #include "platform/bitmap/Bitmap24.h"
 #include "platform/mediaplayer/TUMediaPlayer.h"
+#include "platform/paths/own_file.h"
 #include "platform/qt/app_messages.h"
 #include "platform/qt/message_box.h"
 #include "viewer/network/NetworkCameras.h"
@@ -11,6 +12,8 @@
 
 #include <QCoreApplication>
 #include <QTimer>
+
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -197,7 +200,7 @@ void TClient::Timer1Timer() {
         bool filled = false;
         const int result = readSharedFrame(
             [this, &filled](const ov::SharedFrameHeader& header, const std::uint8_t* pixels, std::int64_t bytes) {
-                if (sourceBitmap_ != nullptr)
+                if (sourceBitmap_ != nullptr && (!takesFrames_ || takesFrames_()))
                     filled = CopyFrameToSourceBitmap(*sourceBitmap_, header.width, header.height, pixels, bytes);
                 return true;  // taken, shown or not
             });
@@ -215,9 +218,15 @@ void TClient::Log() {
     const LogClock now = environment_.clock();
     if (!logStatistics()) return;
     if (firstLine_) logFileName_ = LogFileName(now);
-    // No folder: the file lies in the current directory of the moment.
-    std::FILE* file = std::fopen(logFileName_.c_str(), "a");
-    if (file == nullptr) return;
+    // No folder: the file lies in the current directory of the moment. Its name is easy to
+    // guess, so a link or another user's file planted there counts as a file that cannot be
+    // opened, never as one to append to.
+    const int descriptor = platform::OpenOwnFileForAppend(logFileName_);
+    std::FILE* file = descriptor >= 0 ? fdopen(descriptor, "a") : nullptr;
+    if (file == nullptr) {
+        if (descriptor >= 0) close(descriptor);
+        return;
+    }
     const std::string line = firstLine_ ? std::string(LogHeaderLine()) : LogStatisticsLine(statistics_, now);
     std::fwrite(line.data(), 1, line.size(), file);
     firstLine_ = false;

@@ -58,6 +58,7 @@ public:
     bool Playing() const override { return playing_; }
     void CountProcessedFrame() override;
     void SetSourceBitmap(TBitmap24& bitmap, std::uint8_t& busy) override;
+    void SetFrameGate(std::function<bool()> takesFrames) override { takesFrames_ = std::move(takesFrames); }
 
     // ---------------------------------------------------------------- The Part's own operations
     // 0 created, 1 failed: the next start then tries again, and fails as a network failure
@@ -108,6 +109,7 @@ private:
 
     TBitmap24* sourceBitmap_ = nullptr;
     std::uint8_t* sourceBitmapBusy_ = nullptr;
+    std::function<bool()> takesFrames_;  // empty: every frame fills the bitmap
 
     ClientStatistics statistics_;
     bool firstLine_ = true;

@@ -84,7 +84,10 @@ void RemoteServer::setAnswering(bool answering) {
 void RemoteServer::run() {
     try {
         zmq::socket_t socket(context_, zmq::socket_type::rep);
-        socket.set(zmq::sockopt::maxmsgsize, kMaxRequestBytes);
+        // Requests over kMaxRequestBytes are read and refused below; the socket's own limit is
+        // far above it, so that such a request is still answered, and only bounds the memory.
+        socket.set(zmq::sockopt::maxmsgsize, kMaxPartBytes);
+        socket.set(zmq::sockopt::rcvhwm, 1);
         // Time for the last reply (the one to "quit") to leave when the server stops.
         socket.set(zmq::sockopt::linger, 500);
         if (!options_.listen) {

@@ -3,9 +3,13 @@
 // at a time, answers it through the command table and sends one reply; a request it has read
 // is always answered.
 //
-// Bounded input: at most kMaxRequestBytes in a message (the socket drops a peer that sends a
-// larger part, and a multipart request over that size in all is answered "fail"); the parts
-// of a multipart request are read whole, joined and answered once.
+// Bounded input: a request of more than kMaxRequestBytes, in one part or in several, is answered
+// "fail" and never carried out; only its first kMaxRequestBytes are kept. The parts of a
+// multipart request are read whole, joined and answered once. The socket itself receives a
+// part whole before the server sees it, so it refuses parts above kMaxPartBytes: that bounds
+// the memory one part can take, and at most one request per peer waits in the socket. A peer
+// that sends such a part is disconnected by the socket and cannot be answered (its request
+// socket matches a reply only to the connection it sent on); the server serves on.
 //
 // Life: construct and start on the main thread; stop() (also run by the destructor) ends the
 // hand-over waits first, then the thread, so it never deadlocks with a main thread that is
@@ -31,6 +35,7 @@ class RemoteTarget;
 class RemoteServer {
 public:
     static constexpr std::int64_t kMaxRequestBytes = 64 * 1024;
+    static constexpr std::int64_t kMaxPartBytes = 16 * 1024 * 1024;
 
     enum class ListenState {
         Starting,   // the thread has not reached its socket yet

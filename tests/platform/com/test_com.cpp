@@ -5,13 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
-#include <array>
 #include <fstream>
-#include <vector>
+#include <functional>
+#include <optional>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace com = platform::com;
 
@@ -95,6 +99,160 @@ TEST(Registry, PathFromEnvironmentElsePerProgramFolder)
     unsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(a.rfind("/home/u/cfg/ovelio/registry-", 0), 0u) << a;
     EXPECT_NE(a, b);
+}
+
+namespace {
+
+// HOME (and XDG_CONFIG_HOME) set for one test, restored after it.
+class HomeFolder {
+public:
+    explicit HomeFolder(const char* home) {
+        save("HOME", home_);
+        save("XDG_CONFIG_HOME", config_);
+        if (home != nullptr)
+            setenv("HOME", home, 1);
+        else
+            unsetenv("HOME");
+        unsetenv("XDG_CONFIG_HOME");
+    }
+    ~HomeFolder() {
+        restore("HOME", home_);
+        restore("XDG_CONFIG_HOME", config_);
+    }
+
+private:
+    static void save(const char* name, std::optional<std::string>& into) {
+        if (const char* value = std::getenv(name)) into = value;
+    }
+    static void restore(const char* name, const std::optional<std::string>& value) {
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    std::optional<std::string> home_;
+    std::optional<std::string> config_;
+};
+
+}  // namespace
+
+TEST(Registry, OnlyAPrivateFileInPrivateFoldersBelowTheHomeIsRead) {
+    TempFolder folder;
+    const std::string home = folder.file("home");
+    HomeFolder homeFolder(home.c_str());
+    const std::string config = home + "/.config";
+    const std::string ovelio = config + "/ovelio";
+    const std::string path = com::Registry::PathForProgramFolder("/opt/ovelio/");
+    ASSERT_EQ(path.rfind(ovelio + "/registry-", 0), 0u) << path;
+    const std::string outside = folder.file("outside");
+    const bool privileged = geteuid() == 0;  // only then can a test give a file to another user
+
+    struct Case {
+        const char* what;
+        std::function<void(const std::string& file)> change;  // applied to a good registry at `file`
+        bool outsideHome;
+        bool read;
+        std::string named;  // what the refusal line names besides the file
+    };
+    const Case cases[] = {
+        {"private file and folders", [](const std::string&) {}, false, true, ""},
+        {"file writable by its group", [](const std::string& f) { chmod(f.c_str(), 0620); }, false, false, ""},
+        {"file writable by others", [](const std::string& f) { chmod(f.c_str(), 0602); }, false, false, ""},
+        {"file of another user",
+         [&](const std::string& f) {
+             if (privileged) {
+                 ASSERT_EQ(chown(f.c_str(), 65534, 65534), 0);
+             }
+         },
+         false, !privileged, ""},
+        {"a link to a private file",
+         [&](const std::string& f) {
+             std::filesystem::rename(f, folder.file("elsewhere.reg"));
+             std::filesystem::create_symlink(folder.file("elsewhere.reg"), f);
+         },
+         false, false, ""},
+        {"folder below the home writable by its group", [&](const std::string&) { chmod(config.c_str(), 0770); }, false,
+         false, config},
+        {"the registry's folder writable by others", [&](const std::string&) { chmod(ovelio.c_str(), 0707); }, false,
+         false, ovelio},
+        {"the home folder itself is not examined", [&](const std::string&) { chmod(home.c_str(), 0777); }, false, true,
+         ""},
+        {"outside the home, in a private folder", [](const std::string&) {}, true, true, ""},
+        {"outside the home, in a folder writable by others", [&](const std::string&) { chmod(outside.c_str(), 0777); },
+         true, false, outside},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(home);
+        std::filesystem::remove_all(outside);
+        std::filesystem::remove(folder.file("elsewhere.reg"));
+        ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+        ASSERT_EQ(mkdir(outside.c_str(), 0700), 0);
+        const std::string file = c.outsideHome ? outside + "/registry.reg" : path;
+        ASSERT_TRUE(com::Registry::Update(file, [](com::Registry& r) {
+            r.SetValue("HKEY_CLASSES_ROOT\\P\\CLSID", "", "{11111111-2222-3333-4444-555555555555}");
+            return true;
+        }));
+        c.change(file);
+
+        com::Registry r(file);
+        testing::internal::CaptureStderr();
+        const bool loaded = r.Load();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(loaded, c.read);
+        EXPECT_EQ(r.KeyExists("HKEY_CLASSES_ROOT\\P"), c.read);
+        if (c.read) {
+            EXPECT_EQ(said, "");
+        } else {
+            // One line, naming the file (and the folder at fault).
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+            EXPECT_NE(said.find(file), std::string::npos) << said;
+            EXPECT_NE(said.find(c.named), std::string::npos) << said;
+            // Nor is a refused file taken over by a registration.
+            testing::internal::CaptureStderr();
+            EXPECT_FALSE(com::Registry::Update(file, [](com::Registry&) { return true; }));
+            testing::internal::GetCapturedStderr();
+        }
+        chmod(home.c_str(), 0700);
+    }
+}
+
+TEST(Registry, RegistrationMakesPrivateFoldersAndFile) {
+    TempFolder folder;
+    const std::string home = folder.file("home");
+    ASSERT_EQ(mkdir(home.c_str(), 0700), 0);
+    HomeFolder homeFolder(home.c_str());
+    const std::string path = com::Registry::PathForProgramFolder("/opt/ovelio/");
+    const mode_t mask = umask(0);  // the most permissive creation mask: the modes must not depend on it
+    const bool updated = com::Registry::Update(path, [](com::Registry& r) {
+        r.SetValue("HKEY_CLASSES_ROOT\\P", "", "x");
+        return true;
+    });
+    umask(mask);
+    ASSERT_TRUE(updated);
+    struct stat st {};
+    for (const std::string& made : {home + "/.config", home + "/.config/ovelio"}) {
+        ASSERT_EQ(stat(made.c_str(), &st), 0) << made;
+        EXPECT_EQ(st.st_mode & 0777, 0700u) << made;
+    }
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    com::Registry back(path);
+    EXPECT_TRUE(back.Load());
+    EXPECT_EQ(back.Value("HKEY_CLASSES_ROOT\\P"), "x");
+}
+
+TEST(Registry, NoHomeFolderMeansNoRegistryRatherThanASharedOne) {
+    HomeFolder noHome(nullptr);
+    const std::string path = com::Registry::PathForProgramFolder("/opt/ovelio/");
+    EXPECT_EQ(path, "");
+    com::Registry r(path);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(r.Load());
+    EXPECT_FALSE(com::Registry::Update(path, [](com::Registry&) { return true; }));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("no home folder"), std::string::npos) << said;
+    EXPECT_FALSE(r.Save());
 }
 
 TEST(Activation, EachMissingStepHasItsAnswer)

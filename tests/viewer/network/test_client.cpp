@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -113,15 +117,20 @@ protected:
         ovtest::TestApplication();
         SharedFrameFixture::SetUp();
         NetworkCameras() = NetworkCameraTable{};
-        TClient::Environment environment;
-        environment.logStatistics = [this] { return logOn; };
-        environment.clock = [this] { return clock; };
-        environment.showMessage = [this](const QString& text) { messages << text; };
-        client = std::make_unique<TClient>(std::move(environment));
+        client = MakeClient();
         objectName_ = platform::SharedFrameObjectName();  // the memory the client made
         stops = std::make_unique<MessageCounter>(client.get(), ov::kMsgStopNetwork);
         frames = std::make_unique<MessageCounter>(client.get(), ov::kMsgFrame);
     }
+    // A client on the fixture's option, clock and message box.
+    std::unique_ptr<TClient> MakeClient() {
+        TClient::Environment environment;
+        environment.logStatistics = [this] { return logOn; };
+        environment.clock = [this] { return clock; };
+        environment.showMessage = [this](const QString& text) { messages << text; };
+        return std::make_unique<TClient>(std::move(environment));
+    }
+
     void TearDown() override {
         client.reset();
         RunEventsFor(std::chrono::milliseconds(0));
@@ -474,6 +483,66 @@ TEST_F(ClientLog, FileThatCannotBeOpenedKeepsTheCountsAndTakesANewNameNextTime) 
     EXPECT_EQ(client->logFileName(), "Log03141510.txt");
     EXPECT_EQ(Contents("Log03141510.txt"), std::string(LogHeaderLine()));
     EXPECT_EQ(client->statistics().processed, 0);
+}
+
+TEST_F(ClientLog, APlantedLinkPipeOrOtherUsersFileIsNeverAppendedTo) {
+    logOn = true;
+    const fs::path here(folder);
+    const std::string name = "Log03141509.txt";
+    // Another user's file: only a privileged test can make one.
+    const bool privileged = geteuid() == 0;
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+        fs::path victim;       // where a line would end up
+        std::string contents;  // what it holds, and must go on holding ("" when it must not exist)
+    } cases[] = {
+        {"a link to a file",
+         [&] {
+             std::ofstream(here / "theirs.txt") << "theirs";
+             fs::create_symlink(here / "theirs.txt", here / name);
+         },
+         here / "theirs.txt", "theirs"},
+        {"a link to no file yet", [&] { fs::create_symlink(here / "made.txt", here / name); }, here / "made.txt", ""},
+        {"a pipe", [&] { ASSERT_EQ(mkfifo((here / name).c_str(), 0600), 0); }, here / name, ""},
+        {"another user's file",
+         [&] {
+             std::ofstream(here / name) << "foreign";
+             if (privileged) {
+                 ASSERT_EQ(chown((here / name).c_str(), 65534, 65534), 0);
+             }
+         },
+         here / name, "foreign"},
+    };
+    for (const auto& c : cases) {
+        if (std::string(c.what) == "another user's file" && !privileged) continue;
+        SCOPED_TRACE(c.what);
+        client.reset();
+        client = MakeClient();
+        clock = LogClock{3, 14, 15, 9, 0};
+        c.plant();
+        // A pipe's reader, so that a writer would go through at once instead of waiting.
+        const int reader = fs::is_fifo(here / name) ? open((here / name).c_str(), O_RDONLY | O_NONBLOCK) : -1;
+        client->CountProcessedFrame();
+        client->Log();
+        if (reader >= 0) {
+            char byte = 0;
+            EXPECT_LE(read(reader, &byte, 1), 0) << "a line went into the pipe";
+        } else if (c.contents.empty()) {
+            EXPECT_FALSE(fs::exists(c.victim));
+        } else {
+            EXPECT_EQ(Contents(c.victim.filename().string()), c.contents);
+        }
+        // As a file that cannot be opened: nothing zeroed, a new name at the next call.
+        EXPECT_EQ(client->statistics().processed, 1);
+        clock = LogClock{3, 14, 15, 10, 0};
+        client->Log();
+        EXPECT_EQ(client->logFileName(), "Log03141510.txt");
+        EXPECT_EQ(Contents("Log03141510.txt"), std::string(LogHeaderLine()));
+        EXPECT_EQ(client->statistics().processed, 0);
+        if (reader >= 0) close(reader);
+        for (const auto& entry : fs::directory_iterator(here)) fs::remove(entry.path());
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "include/ov/app_messages.h"
 #include "platform/capture/test_provider.h"
 #include "platform/clock/PerformanceCounter.h"
+#include "tests/support/file_fixtures.h"
 #include "tests/support/media_server.h"
 #include "tests/support/recording_label.h"
 #include "tests/support/scene_match.h"
@@ -23,10 +24,15 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QMenu>
+#include <QTimer>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
@@ -380,6 +386,118 @@ TEST_F(ClientEndToEnd, CameraLargerThanTheFrameMemoryShowsThePartThatFits) {
     const std::int64_t rest = (height - whole) * step;
     EXPECT_EQ(std::count(first, first + rest, 255), rest);
     EXPECT_EQ(stops->count, 0);
+}
+
+// A 24-bit bitmap file of 64 x 48 pixels, each pixel telling where it lies.
+std::string PictureFile() {
+    constexpr int kWidth = 64, kHeight = 48, kRowStep = kWidth * 3;
+    std::string file = testfiles::BmpHeaders(kWidth, kHeight, 24, 0, 40, 0);
+    testfiles::Put32(file, 2, static_cast<std::uint32_t>(file.size() + kRowStep * kHeight));
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            file.push_back(static_cast<char>(x * 4));
+            file.push_back(static_cast<char>(y * 5));
+            file.push_back('\x40');
+        }
+    return file;
+}
+
+// Closing the expert options starts the network camera again whatever the source: while a still
+// picture is the source, its frames must neither replace the picture nor change the frame size.
+TEST_F(ClientEndToEnd, StillPictureStaysWhenTheExpertOptionsCloseWithTheCameraRunning) {
+    ovtest::MediaServer server({"--width", "160", "--height", "120", "--fps", "25", "--codec", "raw"});
+    ASSERT_GT(server.port(), 0);
+    SetCamera(0, "cam1", server.address());
+    TFMain& w = Start();
+    ASSERT_TRUE(FrameOfSize(160, 120));
+
+    const std::string path = folder_ + "/tableau.bmp";
+    testfiles::WriteBytes(path, PictureFile());
+    w.remoteDisplay(QString::fromStdString(path));
+    ASSERT_EQ(w.source.modeSource, 1);
+    ASSERT_EQ(w.frame.sourceBitmap.width(), 64);
+    const std::vector<std::uint8_t> picture(w.frame.sourceBitmap.bits(),
+                                            w.frame.sourceBitmap.bits() + w.frame.sourceBitmap.byteCount());
+    const QString caption = w.windowTitle();
+
+    for (const bool confirm : {true, false}) {
+        SCOPED_TRACE(confirm ? "OK" : "Cancel");
+        // The dialog is closed as the user would, once it shows.
+        QTimer closer;
+        closer.setInterval(10);
+        bool closed = false;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) return;
+            closer.stop();
+            closed = true;
+            if (confirm)
+                dialog->accept();
+            else
+                dialog->reject();
+        });
+        closer.start();
+        w.menus.smPrExpert->trigger();
+        ASSERT_TRUE(closed);
+        // The camera runs again and its frames are taken.
+        ASSERT_TRUE(client->Playing());
+        const std::int32_t before = client->lastTaken();
+        ASSERT_TRUE(RunUntil([&] { return client->lastTaken() >= before + 3; }, std::chrono::seconds(20)));
+        RunUntil([&] { return w.source.statusProg == 0; }, std::chrono::seconds(5));
+
+        EXPECT_EQ(w.source.modeSource, 1);
+        EXPECT_EQ(w.frame.sourceBitmap.width(), 64);
+        EXPECT_EQ(w.frame.sourceBitmap.height(), 48);
+        EXPECT_EQ(w.frame.frameWidth, 64);
+        EXPECT_EQ(w.frame.frameHeight, 48);
+        ASSERT_EQ(static_cast<std::size_t>(w.frame.sourceBitmap.byteCount()), picture.size());
+        EXPECT_TRUE(std::equal(picture.begin(), picture.end(), w.frame.sourceBitmap.bits()));
+        EXPECT_EQ(w.windowTitle(), caption);
+    }
+    EXPECT_EQ(stops->count, 0);
+}
+
+// A registry that cannot be trusted, or none at all: the player cannot make its video transform,
+// so no frame would ever arrive; the user sees a network failure, not an active camera.
+TEST_F(ClientEndToEnd, ARefusedOrMissingRegistryStopsTheSourceAsANetworkFailure) {
+    ovtest::MediaServer server({"--width", "160", "--height", "120", "--codec", "raw"});
+    ASSERT_GT(server.port(), 0);
+    SetCamera(0, "cam1", server.address());
+    const std::string registry = folder_ + "/registry.reg";
+    // HOME back as it was, whatever happens below.
+    struct SavedHome {
+        std::string value = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+        ~SavedHome() {
+            if (!value.empty()) setenv("HOME", value.c_str(), 1);
+        }
+    } savedHome;
+    const struct {
+        const char* what;
+        std::function<void()> prepare;
+        std::string said;  // in the line on the error output
+    } cases[] = {
+        {"a registry writable by its group", [&] { ASSERT_EQ(chmod(registry.c_str(), 0660), 0); }, registry},
+        {"no home folder",
+         [&] {
+             unsetenv("OV_REGISTRY_FILE");
+             unsetenv("HOME");
+             unsetenv("XDG_CONFIG_HOME");
+         },
+         "no home folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.prepare();
+        testing::internal::CaptureStderr();
+        Start();
+        ExpectOneStop();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_NE(said.find("Component registry: "), std::string::npos) << said;
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_EQ(client->lastTaken(), 0);
+        window.reset();
+        RunUntil(nullptr, std::chrono::milliseconds(0));
+    }
 }
 
 }  // namespace

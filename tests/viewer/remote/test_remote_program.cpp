@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -335,6 +336,33 @@ TEST_F(RemoteProgram, AModalDialogNeitherBlocksTheCommandsNorKeepsQuitFromEnding
     EXPECT_EQ(Status(client), StatusText(3, 2, 0, 0));
     EXPECT_EQ(client.ask("quit"), "ok");
     EXPECT_EQ(WaitExit(program, 60s), 1);
+}
+
+// A registry that others could have written is refused: no video transform is made from it, and
+// the room's camera stops as a network failure does, at its first frame.
+TEST_F(RemoteProgram, ARegistryWritableByItsGroupIsRefusedAndTheCameraStops) {
+    const fs::path registry = root / "registry.reg";
+    ASSERT_EQ(chmod(registry.c_str(), 0660), 0);
+    const pid_t program = Start({"-z", port, "-m"}, "errors.txt");
+    ASSERT_GT(program, 0);
+    const std::vector<unsigned long> windows = FindWindows(xserver.display(), "^Ovelio", 1);
+    ASSERT_EQ(windows.size(), 1u) << "no window captioned Ovelio";
+    window = windows[0];
+    Client client("tcp://127.0.0.1:" + port);
+    // The label's text goes to the caption here.
+    std::string caption;
+    for (int i = 0; i < 300 && caption != "Ovelio, Disconnection"; ++i) {
+        caption = WindowName(xserver.display(), window);
+        if (caption != "Ovelio, Disconnection") std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_EQ(caption, "Ovelio, Disconnection");
+    EXPECT_EQ(Status(client), StatusText(3, 2, 0, 0));
+    EXPECT_EQ(client.ask("quit"), "ok");
+    EXPECT_EQ(WaitExit(program, 60s), 1);
+    const std::string errors = ReadFile(root / "errors.txt");
+    EXPECT_NE(errors.find("Component registry: refused " + registry.string() + ": it is writable by its group\n"),
+              std::string::npos)
+        << errors;
 }
 
 }  // namespace

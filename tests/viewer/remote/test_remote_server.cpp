@@ -269,17 +269,39 @@ TEST_F(RemoteServerTest, MultipartRequestIsReadWholeAndAnsweredOnce) {
 TEST_F(RemoteServerTest, RequestSizeIsBounded) {
     startServer();
     const auto limit = static_cast<std::size_t>(RemoteServer::kMaxRequestBytes);
+    const auto partLimit = static_cast<std::size_t>(RemoteServer::kMaxPartBytes);
     // At the limit: answered.
-    std::string request = "aff " + std::string(limit - 4, 'x');
+    const std::string request = "aff " + std::string(limit - 4, 'x');
     EXPECT_EQ(ask(request), "ok");
-    // One byte over in one part: the socket drops the peer before the request is read.
+    // Over it, however it is sent: read, refused with one reply, never carried out.
+    const struct {
+        const char* what;
+        std::vector<std::string> parts;
+    } tooLong[] = {
+        {"one byte over in one part", {request + "x"}},
+        {"65 KiB in one part", {"aff " + std::string(65 * 1024, 'x')}},
+        {"the largest part the socket takes", {"aff " + std::string(partLimit - 4, 'x')}},
+        {"two parts over together", {"aff " + std::string(limit / 2, 'x'), std::string(limit / 2, 'y')}},
+        {"many large parts", std::vector<std::string>(8, "aff " + std::string(limit * 2, 'z'))},
+    };
     viewer->log.clear();
-    EXPECT_EQ(ask(request + "x", 1500ms), std::nullopt);
-    // Parts that are each within the limit but not together: read and refused.
-    EXPECT_EQ(askParts({"aff " + std::string(limit / 2, 'x'), std::string(limit / 2, 'y')}), "fail");
+    for (const auto& c : tooLong) {
+        EXPECT_EQ(askParts(c.parts, 30s), "fail") << c.what;
+        // The server goes on serving after each.
+        EXPECT_EQ(ask("name"), "OvelioTest") << c.what;
+    }
     EXPECT_TRUE(viewer->log.empty());
-    // The server goes on serving.
+}
+
+TEST_F(RemoteServerTest, APartTooLargeForTheSocketCostsOnlyItsSender) {
+    startServer();
+    // The socket disconnects the sender before the server sees a byte of it: nothing can reach
+    // the sender's connection any more, so that request goes unanswered...
+    const std::string giant(static_cast<std::size_t>(RemoteServer::kMaxPartBytes) + 1, 'x');
+    EXPECT_EQ(ask(giant, 1500ms), std::nullopt);
+    // ...and the server serves the next client at once.
     EXPECT_EQ(ask("name"), "OvelioTest");
+    EXPECT_TRUE(viewer->log.empty());
 }
 
 TEST_F(RemoteServerTest, SendKeysPostsKeysToTheFocusedWindow) {

@@ -331,6 +331,18 @@ void ResizeSeparable(const resize::Kernels& kernels, int mode, const u8* src, in
         }
     }
 
+    // Two taps with weights adding up to one (linear) have their own passes where the kernels
+    // offer them; they give the same integers as the general ones.
+    const int rowBytes = 3 * srcWidth;
+    resize::LinearPlan plan;
+    const bool linearRows = kernels.hpassLinear != nullptr && nx == 2 &&
+                            resize::PlanLinear(offset.data(), pairWeights.data(), count, rowBytes, plan);
+    // Rows filtered with weights of 0 .. 1 that add up to one hold 0 .. 16320, as the vertical
+    // two-tap pass needs.
+    bool convexRows = true;
+    for (int v : tx.w) convexRows = convexRows && v >= 0;
+    const bool linearColumns = kernels.vpassLinear != nullptr && ty.n == 2 && convexRows;
+
     // Ring of horizontally filtered source rows: row r lives in slot r % ny. The windows move
     // down monotonically, so a row is filtered once and stays until it leaves the window.
     const int ny = ty.n;
@@ -345,14 +357,21 @@ void ResizeSeparable(const resize::Kernels& kernels, int mode, const u8* src, in
             const int slot = r % ny;
             int16_t* line = &ring[slot * lineLength];
             if (slotRow[slot] != r) {
-                kernels.hpass(src + static_cast<std::ptrdiff_t>(r) * srcStep, 3 * srcWidth, offset.data(),
-                              pairWeights.data(), nx, count, line);
+                const u8* source = src + static_cast<std::ptrdiff_t>(r) * srcStep;
+                if (linearRows)
+                    kernels.hpassLinear(source, plan, line);
+                else
+                    kernels.hpass(source, rowBytes, offset.data(), pairWeights.data(), nx, count, line);
                 slotRow[slot] = r;
             }
             rows[t] = line;
         }
-        kernels.vpass(rows.data(), &ty.w[static_cast<size_t>(j) * ny], ny, count,
-                      dst + static_cast<std::ptrdiff_t>(j) * dstStep);
+        const int* wy = &ty.w[static_cast<size_t>(j) * ny];
+        u8* out = dst + static_cast<std::ptrdiff_t>(j) * dstStep;
+        if (linearColumns && wy[0] >= 0 && wy[1] >= 0 && wy[0] + wy[1] == kOne)
+            kernels.vpassLinear(rows[0], rows[1], wy[1], count, out);
+        else
+            kernels.vpass(rows.data(), wy, ny, count, out);
     }
 }
 

@@ -70,7 +70,7 @@ void HalveScalar(const unsigned char* a, const unsigned char* b, int /*available
 
 const Kernels kScalar{HPassScalar, VPassScalar, HalveScalar, "scalar"};
 #if OV_VECTOR_AVX2
-const Kernels kAvx2{HPassAvx2, VPassAvx2, HalveAvx2, "avx2"};
+const Kernels kAvx2{HPassAvx2, VPassAvx2, HalveAvx2, "avx2", HPassLinearAvx2, VPassLinearAvx2};
 #endif
 
 // Runs from a static constructor, before the runtime's own.
@@ -82,7 +82,76 @@ const Kernels* Choose() {
 
 const Kernels* const gActive = Choose();
 
+constexpr int kWindow = 16;
+constexpr uint8_t kNoByte = 0x80;  // a shuffle index with the top bit set gives 0
+
+// One lane of a chunk: the windows A and B that hold its eight elements' taps, and the shuffles
+// that put tap 0 of element e at byte 2e and tap 1 at byte 2e + 1. An element whose second tap
+// has all the weight reads that tap twice, with the weight 0.
+bool PlanLane(const int32_t* off, const int16_t* w, int rowBytes, int32_t& a, int32_t& b, uint8_t* pickA,
+              uint8_t* pickB) {
+    int32_t lo = off[0];
+    int32_t hi = off[0];
+    for (int e = 1; e < 8; ++e) {
+        lo = std::min(lo, off[e]);
+        hi = std::max(hi, off[e]);
+    }
+    hi += 3;  // tap 1, the next pixel's byte of the same channel
+    // Both windows stay inside the row: A from the lowest tap, B up to the highest.
+    a = std::min(lo, rowBytes - kWindow);
+    b = hi < a + kWindow ? a : hi - (kWindow - 1);
+    for (int p = 0; p < kWindow; ++p) {
+        const int e = p / 2;
+        const bool second = p % 2 == 1 || w[2 * e + 1] == (1 << kWeightBits);
+        const int32_t q = off[e] + (second ? 3 : 0);
+        pickA[p] = kNoByte;
+        pickB[p] = kNoByte;
+        if (q >= a && q < a + kWindow)
+            pickA[p] = static_cast<uint8_t>(q - a);
+        else if (q >= b && q < b + kWindow)
+            pickB[p] = static_cast<uint8_t>(q - b);
+        else
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
+
+bool PlanLinear(const int32_t* off, const int16_t* w, int count, int rowBytes, LinearPlan& plan) {
+    constexpr int kChunk = LinearPlan::kChunk;
+    constexpr int kOne = 1 << kWeightBits;
+    if (count < kChunk || rowBytes < kWindow) return false;
+    for (int k = 0; k < count; ++k)
+        if (w[2 * k] < 0 || w[2 * k + 1] < 0 || w[2 * k] + w[2 * k + 1] != kOne) return false;
+    const int chunks = (count + kChunk - 1) / kChunk;
+    plan.chunks = chunks;
+    plan.twoWindows = false;
+    plan.first.assign(chunks, 0);
+    plan.window.assign(static_cast<size_t>(4) * chunks, 0);
+    plan.shuffle.assign(static_cast<size_t>(64) * chunks, 0);
+    plan.weight.assign(static_cast<size_t>(kChunk) * chunks, 0);
+    for (int c = 0; c < chunks; ++c) {
+        // The last chunk ends on the last element, recomputing a few of the one before.
+        const int first = std::min(c * kChunk, count - kChunk);
+        plan.first[c] = first;
+        int32_t* window = &plan.window[static_cast<size_t>(4) * c];
+        uint8_t* pick = &plan.shuffle[static_cast<size_t>(64) * c];
+        for (int lane = 0; lane < 2; ++lane) {
+            const int e = first + 8 * lane;
+            if (!PlanLane(off + e, w + 2 * e, rowBytes, window[lane], window[2 + lane], pick + 16 * lane,
+                          pick + 32 + 16 * lane))
+                return false;
+            if (window[2 + lane] != window[lane]) plan.twoWindows = true;
+        }
+        // Twice the weight, below 32768 once a whole weight has become 0.
+        for (int e = 0; e < kChunk; ++e) {
+            const int w1 = w[2 * (first + e) + 1];
+            plan.weight[static_cast<size_t>(kChunk) * c + e] = static_cast<int16_t>(w1 == kOne ? 0 : 2 * w1);
+        }
+    }
+    return true;
+}
 
 const Kernels& ScalarKernels() { return kScalar; }
 

@@ -352,6 +352,20 @@ void ResizeSeparable(const resize::Kernels& kernels, int mode, const u8* src, in
     std::vector<const int16_t*> rows(ny);
 
     for (int j = 0; j < g.height; ++j) {
+        const int* wy = &ty.w[static_cast<size_t>(j) * ny];
+        u8* out = dst + static_cast<std::ptrdiff_t>(j) * dstStep;
+        const bool linearPair = linearColumns && wy[0] >= 0 && wy[1] >= 0 && wy[0] + wy[1] == kOne;
+        if (linearRows && linearPair && kernels.bothLinear != nullptr) {
+            // Two rows that the ring lacks and no later destination row reads (shrinking) go
+            // straight into the destination.
+            const int r = ty.start[j];
+            const bool readLater = j + 1 < g.height && ty.start[j + 1] <= r + 1;
+            if (!readLater && slotRow[r % 2] != r && slotRow[(r + 1) % 2] != r + 1) {
+                const u8* row = src + static_cast<std::ptrdiff_t>(r) * srcStep;
+                kernels.bothLinear(row, row + srcStep, wy[1], plan, out);
+                continue;
+            }
+        }
         for (int t = 0; t < ny; ++t) {
             const int r = ty.start[j] + t;
             const int slot = r % ny;
@@ -366,9 +380,7 @@ void ResizeSeparable(const resize::Kernels& kernels, int mode, const u8* src, in
             }
             rows[t] = line;
         }
-        const int* wy = &ty.w[static_cast<size_t>(j) * ny];
-        u8* out = dst + static_cast<std::ptrdiff_t>(j) * dstStep;
-        if (linearColumns && wy[0] >= 0 && wy[1] >= 0 && wy[0] + wy[1] == kOne)
+        if (linearPair)
             kernels.vpassLinear(rows[0], rows[1], wy[1], count, out);
         else
             kernels.vpass(rows.data(), wy, ny, count, out);

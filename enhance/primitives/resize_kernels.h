@@ -46,8 +46,14 @@ using HalveFn = void (*)(const unsigned char* a, const unsigned char* b, int ava
 // 16-byte windows of the row.
 struct LinearPlan {
     static constexpr int kChunk = 16;
+    // Kinds of chunk, by the windows that their lanes read.
+    enum Windows {
+        kOne,     // one window a lane
+        kTwo,     // two windows a lane, anywhere
+        kBlocks,  // two windows a lane: lane 0's and lane 1's are the halves of two 32-byte blocks
+    };
     int chunks = 0;
-    bool twoWindows = false;       // some lane's taps need a second window
+    int groupEnd[3] = {};          // the chunks of each kind, in this order: ends of the groups
     std::vector<int32_t> first;    // per chunk: its first element; the last chunk may overlap
     std::vector<int32_t> window;   // per chunk: lane 0 and lane 1 starts of window A, then of B
     std::vector<uint8_t> shuffle;  // per chunk: 32 bytes picking from A, then 32 from B
@@ -55,7 +61,7 @@ struct LinearPlan {
 };
 
 // Plans the two-tap pass of off / w (as for HPassFn, n = 2); false when some element's
-// weights do not add up to one, the row is shorter than a chunk or a window, or some lane's
+// weights do not add up to one, the row is shorter than a chunk or two windows, or some lane's
 // taps do not fit in two windows (strong shrinking): the general pass then serves.
 bool PlanLinear(const int32_t* off, const int16_t* w, int count, int rowBytes, LinearPlan& plan);
 
@@ -63,6 +69,10 @@ using LinearHPassFn = void (*)(const unsigned char* row, const LinearPlan& plan,
 // Rows r0 and r1 with the weights 16384 - w1 and w1; every value of the rows lies in 0 .. 16320
 // (the horizontal result of convex weights).
 using LinearVPassFn = void (*)(const int16_t* r0, const int16_t* r1, int w1, int count, unsigned char* out);
+// Both passes of one destination row from source rows row0 and row1 (weights 16384 - w1, w1)
+// without keeping their horizontal results: for rows that no other destination row reads.
+using LinearBothFn = void (*)(const unsigned char* row0, const unsigned char* row1, int w1, const LinearPlan& plan,
+                              unsigned char* out);
 
 struct Kernels {
     HPassFn hpass;
@@ -71,6 +81,7 @@ struct Kernels {
     const char* name;
     LinearHPassFn hpassLinear = nullptr;  // null: the general passes do the two taps too
     LinearVPassFn vpassLinear = nullptr;
+    LinearBothFn bothLinear = nullptr;
 };
 
 const Kernels& ScalarKernels();
@@ -85,6 +96,8 @@ void VPassAvx2(const int16_t* const* rows, const int32_t* w, int n, int count, u
 void HalveAvx2(const unsigned char* a, const unsigned char* b, int available, int pixels, unsigned char* out);
 void HPassLinearAvx2(const unsigned char* row, const LinearPlan& plan, int16_t* out);
 void VPassLinearAvx2(const int16_t* r0, const int16_t* r1, int w1, int count, unsigned char* out);
+void BothPassesLinearAvx2(const unsigned char* row0, const unsigned char* row1, int w1, const LinearPlan& plan,
+                          unsigned char* out);
 
 }  // namespace ov::resize
 

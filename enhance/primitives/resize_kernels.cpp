@@ -70,8 +70,7 @@ void HalveScalar(const unsigned char* a, const unsigned char* b, int /*available
 
 const Kernels kScalar{HPassScalar, VPassScalar, HalveScalar, "scalar"};
 #if OV_VECTOR_AVX2
-const Kernels kAvx2{HPassAvx2, VPassAvx2, HalveAvx2, "avx2", HPassLinearAvx2, VPassLinearAvx2,
-                    BothPassesLinearAvx2};
+const Kernels kAvx2{HPassAvx2, VPassAvx2, HalveAvx2, "avx2", HPassLinearAvx2, VPassLinearAvx2, BothPassesLinearAvx2};
 #endif
 
 // Runs from a static constructor, before the runtime's own.

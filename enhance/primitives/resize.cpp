@@ -228,7 +228,10 @@ void ResizeNearest(const u8* src, int srcWidth, int srcHeight, int srcStep, u8* 
             continue;
         }
         const u8* s = src + static_cast<std::ptrdiff_t>(r) * srcStep;
-        for (int i = 0; i < g.width; ++i) {
+        int i = 0;
+        // Four bytes a pixel, the fourth overwritten by the next pixel, while it lies in the row.
+        for (; i + 1 < g.width && column[i] + 4 <= 3 * srcWidth; ++i) std::memcpy(d + 3 * i, s + column[i], 4);
+        for (; i < g.width; ++i) {
             const u8* p = s + column[i];
             d[3 * i] = p[0];
             d[3 * i + 1] = p[1];

@@ -23,7 +23,6 @@ inline u8 RoundOne(float v) {
 
 void AverageRowAvx2(u8* samples, float* acc, int n, float weight) {
     const __m256 w = _mm256_set1_ps(weight);
-    const __m256 zero = _mm256_setzero_ps();
     const __m256 top = _mm256_set1_ps(255.0f);
     int x = 0;
     for (; x + 32 <= n; x += 32) {
@@ -35,9 +34,10 @@ void AverageRowAvx2(u8* samples, float* acc, int n, float weight) {
             // acc + w (s - acc), in this order and without a fused multiply-add, as the reference.
             a = _mm256_add_ps(a, _mm256_mul_ps(w, _mm256_sub_ps(s, a)));
             _mm256_storeu_ps(acc + x + 8 * k, a);
-            // max with NaN first gives 0; the conversion rounds to nearest, halves to even (the
-            // default rounding mode).
-            rounded[k] = _mm256_cvtps_epi32(_mm256_min_ps(_mm256_max_ps(a, zero), top));
+            // The conversion rounds to nearest, halves to even (the default rounding mode); the
+            // minimum keeps it below 2^31, and NaN (taken from the second operand) converts to
+            // INT_MIN, which the saturating packs turn into 0 like any negative value.
+            rounded[k] = _mm256_cvtps_epi32(_mm256_min_ps(top, a));
         }
         // The packs interleave the lanes; the permute restores the order of the 32 samples.
         const __m256i words01 = _mm256_packs_epi32(rounded[0], rounded[1]);

@@ -20,10 +20,12 @@ inline __m256i LoadWindows(const unsigned char* row, const int32_t* start) {
                                reinterpret_cast<const __m128i*>(row + start[0]));
 }
 
-// Horizontal results of one chunk of a row: the plan's chunk c, of the kind kWindows.
+// Horizontal results of one chunk of a row, of the kind kWindows, from its windows, shuffles and
+// weights.
 template <LinearPlan::Windows kWindows>
 inline __m256i Horizontal(const unsigned char* row, const int32_t* window, __m256i pickA, __m256i pickB,
                           __m256i weight) {
+    // Source rows are read once, left to right: ask for them a few kilobytes ahead.
     _mm_prefetch(reinterpret_cast<const char*>(row + window[3] + kAhead), _MM_HINT_T0);
     // Bytes 2e and 2e + 1 of a lane: taps 0 and 1 of its element e.
     __m256i taps = _mm256_shuffle_epi8(LoadWindows<kWindows>(row, window), pickA);

@@ -124,7 +124,7 @@ void RegisterHomomorphic(int w, int h) {
 }
 
 const bool registered = [] {
-    for (const auto& size : {std::pair{640, 480}, std::pair{1920, 1080}}) {
+    for (const auto& size : {std::pair{640, 480}, std::pair{1920, 1080}, std::pair{3840, 2160}}) {
         RegisterClahe(size.first, size.second);
         RegisterTemporal(size.first, size.second);
         RegisterHomomorphic(size.first, size.second);

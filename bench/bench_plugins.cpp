@@ -1,4 +1,4 @@
-// The four plug-ins' processing at 1920 x 1080 against the same OpenCV calls made directly
+// The four plug-ins' processing at 1920 x 1080 and 3840 x 2160 against the same OpenCV calls made directly
 // (contours, green board), the false-colour formula as a plain loop, and Nagao against a plain
 // separable form of its nine windows.
 #include <benchmark/benchmark.h>
@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plugins/pluginContours/Contours.h"
@@ -25,26 +26,32 @@ constexpr int kWidth = 1920, kHeight = 1080;
 
 // A board-like frame with the system's row step: a dark green ground, light strokes, noise.
 struct Board {
-    Board() : step(((kWidth * 24 + 31) >> 5) << 2), bytes(static_cast<size_t>(step) * kHeight) {
+    explicit Board(int w = kWidth, int h = kHeight)
+        : width(w), height(h), step(((w * 24 + 31) >> 5) << 2), bytes(static_cast<size_t>(step) * h) {
         std::uint32_t seed = 31;
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
                 seed = seed * 1103515245u + 12345u;
                 const int noise = static_cast<int>((seed >> 16) & 15) - 8;
                 const bool stroke = (y % 40) >= 10 && (y % 40) < 30 && ((x % 17) < 3 || (y % 40) == 20);
-                const int base = stroke ? 200 : 40 + 30 * x / kWidth;
+                const int base = stroke ? 200 : 40 + 30 * x / w;
                 unsigned char* p = bytes.data() + static_cast<size_t>(y) * step + 3 * static_cast<size_t>(x);
                 p[0] = static_cast<unsigned char>(std::clamp(base + noise - 10, 0, 255));
                 p[1] = static_cast<unsigned char>(std::clamp(base + noise + 15, 0, 255));
                 p[2] = static_cast<unsigned char>(std::clamp(base + noise - 5, 0, 255));
             }
     }
-    cv::Mat mat() { return cv::Mat(kHeight, kWidth, CV_8UC3, bytes.data(), static_cast<size_t>(step)); }
-    int step;
+    cv::Mat mat() { return cv::Mat(height, width, CV_8UC3, bytes.data(), static_cast<size_t>(step)); }
+    int width, height, step;
     std::vector<unsigned char> bytes;
 };
 
-Board& Source() {
+// The source frames, made when first used.
+Board& Source(int w = kWidth, int h = kHeight) {
+    if (w == 3840 && h == 2160) {
+        static Board board4k(w, h);
+        return board4k;
+    }
     static Board board;
     return board;
 }
@@ -52,16 +59,19 @@ Board& Source() {
 using Process = void (*)(const Board& src, Board& dst);
 
 void Pair(const std::string& name, Process ours, Process reference) {
-    auto body = [](Process f) {
-        return [f](benchmark::State& state) {
-            Board dst;
-            for (auto _ : state) {
-                f(Source(), dst);
-                benchmark::ClobberMemory();
-            }
+    for (const auto& size : {std::pair{kWidth, kHeight}, std::pair{3840, 2160}}) {
+        auto body = [size](Process f) {
+            return [f, size](benchmark::State& state) {
+                Board dst(size.first, size.second);
+                for (auto _ : state) {
+                    f(Source(size.first, size.second), dst);
+                    benchmark::ClobberMemory();
+                }
+            };
         };
-    };
-    ovbench::RegisterPair(name + " 1920x1080", body(ours), body(reference));
+        ovbench::RegisterPair(name + " " + std::to_string(size.first) + "x" + std::to_string(size.second), body(ours),
+                              body(reference));
+    }
 }
 
 // The level as the plug-ins get it, known only when they run.
@@ -71,10 +81,10 @@ volatile int benchLevel = 50;
 void FalseColoursLoop(const Board& s, Board& d) {
     const auto& t = faussescouleurs::tables;
     const int level = benchLevel;
-    for (int y = 0; y < kHeight; ++y) {
+    for (int y = 0; y < s.height; ++y) {
         const unsigned char* p = s.bytes.data() + static_cast<size_t>(y) * s.step;
         unsigned char* q = d.bytes.data() + static_cast<size_t>(y) * d.step;
-        for (int x = 0; x < kWidth; ++x, p += 3, q += 3) {
+        for (int x = 0; x < s.width; ++x, p += 3, q += 3) {
             int v = (p[0] + 2 * p[1] + p[2]) * level;
             if (v > 65280) v = 65280;
             const int i = v / 256;
@@ -126,7 +136,7 @@ struct SeparableNagao {
     std::vector<std::int32_t> plane[kPlanes], v3[kPlanes], v5[kPlanes], h3[kPlanes], h5[kPlanes];
 
     void Run(const Board& s, Board& d) {
-        const int w = kWidth, h = kHeight;
+        const int w = s.width, h = s.height;
         const size_t n = static_cast<size_t>(w) * h;
         for (int k = 0; k < kPlanes; ++k) {
             plane[k].resize(n);
@@ -218,21 +228,21 @@ const bool registered = [] {
 
     Pair("FausseCouleurs/formula loop",
          [](const Board& s, Board& d) {
-             faussescouleurs::Process(s.bytes.data(), s.step, d.bytes.data(), d.step, kWidth, kHeight, 50);
+             faussescouleurs::Process(s.bytes.data(), s.step, d.bytes.data(), d.step, s.width, s.height, 50);
          },
          FalseColoursLoop);
     Pair("Contours/OpenCV calls",
          [](const Board& s, Board& d) {
-             contours::Process(s.bytes.data(), s.step, d.bytes.data(), d.step, kWidth, kHeight, 50);
+             contours::Process(s.bytes.data(), s.step, d.bytes.data(), d.step, s.width, s.height, 50);
          },
          ContoursCalls);
     Pair("TableauVert/OpenCV calls",
          [](const Board& s, Board& d) {
-             tableauvert::Process(s.bytes.data(), s.step, d.bytes.data(), d.step, kWidth, kHeight, 50);
+             tableauvert::Process(s.bytes.data(), s.step, d.bytes.data(), d.step, s.width, s.height, 50);
          },
          GreenBoardCalls);
     Pair("Nagao/separable windows",
-         [](const Board& s, Board& d) { nagao::Process(s.bytes.data(), s.step, d.bytes.data(), d.step, kWidth, kHeight); },
+         [](const Board& s, Board& d) { nagao::Process(s.bytes.data(), s.step, d.bytes.data(), d.step, s.width, s.height); },
          [](const Board& s, Board& d) { Separable().Run(s, d); });
     return true;
 }();
@@ -246,16 +256,16 @@ const bool checked = [] {
     };
     const Check checks[] = {
         {"false colours",
-         [](const Board& s, Board& d) { faussescouleurs::Process(s.bytes.data(), s.step, d.bytes.data(), d.step, kWidth, kHeight, 50); },
+         [](const Board& s, Board& d) { faussescouleurs::Process(s.bytes.data(), s.step, d.bytes.data(), d.step, s.width, s.height, 50); },
          FalseColoursLoop},
         {"contours",
-         [](const Board& s, Board& d) { contours::Process(s.bytes.data(), s.step, d.bytes.data(), d.step, kWidth, kHeight, 50); },
+         [](const Board& s, Board& d) { contours::Process(s.bytes.data(), s.step, d.bytes.data(), d.step, s.width, s.height, 50); },
          ContoursCalls},
         {"green board",
-         [](const Board& s, Board& d) { tableauvert::Process(s.bytes.data(), s.step, d.bytes.data(), d.step, kWidth, kHeight, 50); },
+         [](const Board& s, Board& d) { tableauvert::Process(s.bytes.data(), s.step, d.bytes.data(), d.step, s.width, s.height, 50); },
          GreenBoardCalls},
         {"Nagao",
-         [](const Board& s, Board& d) { nagao::Process(s.bytes.data(), s.step, d.bytes.data(), d.step, kWidth, kHeight); },
+         [](const Board& s, Board& d) { nagao::Process(s.bytes.data(), s.step, d.bytes.data(), d.step, s.width, s.height); },
          [](const Board& s, Board& d) { Separable().Run(s, d); }},
     };
     for (const Check& c : checks) {

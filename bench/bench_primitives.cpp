@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "enhance/ovdll.h"
@@ -64,12 +65,17 @@ cv::Mat SharpenKernel() {
 }
 
 const bool registered = [] {
+    // The raw-image mode's copy also at 3840 x 2160.
+    for (const auto& sz : {std::pair{640, 480}, std::pair{1920, 1080}, std::pair{3840, 2160}})
+        Pair(
+            "OvCopy/memcpy", sz.first, sz.second, 3,
+            [](Frame& s, Frame& d) {
+                return OvCopy(s.bytes.data(), s.step, d.bytes.data(), d.step, s.width, s.height);
+            },
+            [](const cv::Mat& s, cv::Mat& d) { std::memcpy(d.data, s.data, s.step[0] * static_cast<size_t>(s.rows)); });
     const int sizes[][2] = {{640, 480}, {1920, 1080}};
     for (const auto& sz : sizes) {
         const int w = sz[0], h = sz[1];
-        Pair("OvCopy/memcpy", w, h, 3,
-             [](Frame& s, Frame& d) { return OvCopy(s.bytes.data(), s.step, d.bytes.data(), d.step, s.width, s.height); },
-             [](const cv::Mat& s, cv::Mat& d) { std::memcpy(d.data, s.data, s.step[0] * static_cast<size_t>(s.rows)); });
         Pair("OvMedian 3x3/medianBlur 3", w, h, 3,
              [](Frame& s, Frame& d) {
                  return OvMedian(s.at(1, 1, 3), s.step, d.at(1, 1, 3), d.step, s.width - 2, s.height - 2, 3, 3, 1, 1);

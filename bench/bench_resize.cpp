@@ -1,6 +1,7 @@
 // OvResize in its five modes against cv::resize on the same region and output size: the
-// viewer's two display cases (a 720 x 576 frame filling 1920 x 1080, the centre half of a
-// 1920 x 1080 frame zoomed x2) and downscales for super-sampling.
+// viewer's display cases (a 720 x 576 frame filling 1920 x 1080, the centre half of a
+// 1920 x 1080 frame zoomed x2, a 1080p frame on a 720p screen, a 4K frame on a 1080p screen)
+// and downscales for super-sampling.
 #include "include/ov/frame.h"
 #include <benchmark/benchmark.h>
 
@@ -68,6 +69,16 @@ const bool registered = [] {
         Register(c, 2, cv::INTER_LINEAR, "linear");
         Register(c, 4, cv::INTER_CUBIC, "cubic");
         Register(c, 16, cv::INTER_LANCZOS4, "lanczos");
+    }
+    // Shrinking display cases: every mode, super-sampling included.
+    const Case screen720{"shrink1920x1080->1280x720", 1920, 1080, 0, 0, 1920, 1080, 1280, 720, 2.0 / 3.0, 1280, 720};
+    const Case screen4k{"shrink3840x2160->1920x1080", 3840, 2160, 0, 0, 3840, 2160, 1920, 1080, 0.5, 1920, 1080};
+    for (const Case& c : {screen720, screen4k}) {
+        Register(c, 1, cv::INTER_NEAREST, "nearest");
+        Register(c, 2, cv::INTER_LINEAR, "linear");
+        Register(c, 4, cv::INTER_CUBIC, "cubic");
+        Register(c, 16, cv::INTER_LANCZOS4, "lanczos");
+        Register(c, 8, cv::INTER_AREA, "area");
     }
     const Case half{"shrink1920x1080->960x540", 1920, 1080, 0, 0, 1920, 1080, 960, 540, 0.5, 960, 540};
     const Case shrink{"shrink1920x1080->1344x756", 1920, 1080, 0, 0, 1920, 1080, 1344, 756, 0.7, 1344, 756};

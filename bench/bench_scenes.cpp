@@ -108,7 +108,7 @@ std::string Label(const char* what, int w, int h) {
 }
 
 const bool registered = [] {
-    const int sizes[][2] = {{640, 480}, {1920, 1080}};
+    const int sizes[][2] = {{640, 480}, {1920, 1080}, {3840, 2160}};
     for (const auto& sz : sizes) {
         const int w = sz[0], h = sz[1];
         const auto lumaRef = [=](benchmark::State& state) {

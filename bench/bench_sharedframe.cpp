@@ -1,7 +1,7 @@
-// One network frame's way through the shared frame memory at 1920 x 1080: the transform's
-// WriteSharedFrame (find the object, lock, header and pixels) and the viewer's poll (find the
-// object, lock, check the header, copy the rows into the source bitmap), against two plain
-// copies of the same bytes.
+// One network frame's way through the shared frame memory at 1920 x 1080 and 3840 x 2160: the
+// transform's WriteSharedFrame (find the object, lock, header and pixels) and the viewer's poll
+// (find the object, lock, check the header, copy the rows into the source bitmap), against two
+// plain copies of the same bytes.
 #include "include/ov/frame.h"
 #include "platform/sharedmem/shared_frame_io.h"
 #include "platform/sharedmem/shared_memory.h"
@@ -18,20 +18,17 @@
 
 namespace {
 
-constexpr int kWidth = 1920;
-constexpr int kHeight = 1080;
-
-std::vector<std::uint8_t> frameBytes() {
-    std::vector<std::uint8_t> frame(static_cast<std::size_t>(ov::frameRowStep(kWidth) * kHeight));
+std::vector<std::uint8_t> frameBytes(int width, int height) {
+    std::vector<std::uint8_t> frame(static_cast<std::size_t>(ov::frameRowStep(width) * height));
     unsigned seed = 11;
     for (auto& b : frame) b = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 16);
     return frame;
 }
 
-const int kRegistered = [] {
+void RegisterHandOver(const char* caseName, int width, int height) {
     ovbench::RegisterPair(
-        "shared_frame_1080p",
-        [](benchmark::State& state) {
+        caseName,
+        [width, height](benchmark::State& state) {
             const std::string name = "OvBench-" + std::to_string(getpid());
             setenv("OV_SHARED_FRAME_NAME", name.c_str(), 1);
             platform::SharedMemoryOwner owner;
@@ -39,12 +36,12 @@ const int kRegistered = [] {
                 state.SkipWithError("cannot create the shared frame memory");
                 return;
             }
-            const auto frame = frameBytes();
+            const auto frame = frameBytes(width, height);
             ov::SharedFrameHeader header{};
             header.dataOffset = ov::kSharedFrameDataOffset;
             header.dataLength = static_cast<std::int32_t>(frame.size());
-            header.width = kWidth;
-            header.height = kHeight;
+            header.width = width;
+            header.height = height;
             platform::SharedFrameCopy copy;
             TBitmap24 source;
             const std::string object = platform::SharedFrameObjectName();
@@ -64,8 +61,8 @@ const int kRegistered = [] {
             owner.Close();
             unsetenv("OV_SHARED_FRAME_NAME");
         },
-        [](benchmark::State& state) {
-            const auto frame = frameBytes();
+        [width, height](benchmark::State& state) {
+            const auto frame = frameBytes(width, height);
             std::vector<std::uint8_t> mapping(frame.size() + 64, 1);
             std::vector<std::uint8_t> block(frame.size(), 2);
             for (auto _ : state) {
@@ -75,6 +72,11 @@ const int kRegistered = [] {
                 benchmark::DoNotOptimize(block.data());
             }
         });
+}
+
+const int kRegistered = [] {
+    RegisterHandOver("shared_frame_1080p", 1920, 1080);
+    RegisterHandOver("shared_frame_4K", 3840, 2160);
     return 0;
 }();
 

@@ -228,7 +228,10 @@ void ResizeNearest(const u8* src, int srcWidth, int srcHeight, int srcStep, u8* 
             continue;
         }
         const u8* s = src + static_cast<std::ptrdiff_t>(r) * srcStep;
-        for (int i = 0; i < g.width; ++i) {
+        int i = 0;
+        // Four bytes a pixel, the fourth overwritten by the next pixel, while it lies in the row.
+        for (; i + 1 < g.width && column[i] + 4 <= 3 * srcWidth; ++i) std::memcpy(d + 3 * i, s + column[i], 4);
+        for (; i < g.width; ++i) {
             const u8* p = s + column[i];
             d[3 * i] = p[0];
             d[3 * i + 1] = p[1];
@@ -331,6 +334,18 @@ void ResizeSeparable(const resize::Kernels& kernels, int mode, const u8* src, in
         }
     }
 
+    // Two taps with weights adding up to one (linear) have their own passes where the kernels
+    // offer them; they give the same integers as the general ones.
+    const int rowBytes = 3 * srcWidth;
+    resize::LinearPlan plan;
+    const bool linearRows = kernels.hpassLinear != nullptr && nx == 2 &&
+                            resize::PlanLinear(offset.data(), pairWeights.data(), count, rowBytes, plan);
+    // Rows filtered with weights of 0 .. 1 that add up to one hold 0 .. 16320, as the vertical
+    // two-tap pass needs.
+    bool convexRows = true;
+    for (int v : tx.w) convexRows = convexRows && v >= 0;
+    const bool linearColumns = kernels.vpassLinear != nullptr && ty.n == 2 && convexRows;
+
     // Ring of horizontally filtered source rows: row r lives in slot r % ny. The windows move
     // down monotonically, so a row is filtered once and stays until it leaves the window.
     const int ny = ty.n;
@@ -340,19 +355,38 @@ void ResizeSeparable(const resize::Kernels& kernels, int mode, const u8* src, in
     std::vector<const int16_t*> rows(ny);
 
     for (int j = 0; j < g.height; ++j) {
+        const int* wy = &ty.w[static_cast<size_t>(j) * ny];
+        u8* out = dst + static_cast<std::ptrdiff_t>(j) * dstStep;
+        const bool linearPair = linearColumns && wy[0] >= 0 && wy[1] >= 0 && wy[0] + wy[1] == kOne;
+        if (linearRows && linearPair && kernels.bothLinear != nullptr) {
+            // Two rows that the ring lacks and no later destination row reads (shrinking) go
+            // straight into the destination.
+            const int r = ty.start[j];
+            const bool readLater = j + 1 < g.height && ty.start[j + 1] <= r + 1;
+            if (!readLater && slotRow[r % 2] != r && slotRow[(r + 1) % 2] != r + 1) {
+                const u8* row = src + static_cast<std::ptrdiff_t>(r) * srcStep;
+                kernels.bothLinear(row, row + srcStep, wy[1], plan, out);
+                continue;
+            }
+        }
         for (int t = 0; t < ny; ++t) {
             const int r = ty.start[j] + t;
             const int slot = r % ny;
             int16_t* line = &ring[slot * lineLength];
             if (slotRow[slot] != r) {
-                kernels.hpass(src + static_cast<std::ptrdiff_t>(r) * srcStep, 3 * srcWidth, offset.data(),
-                              pairWeights.data(), nx, count, line);
+                const u8* source = src + static_cast<std::ptrdiff_t>(r) * srcStep;
+                if (linearRows)
+                    kernels.hpassLinear(source, plan, line);
+                else
+                    kernels.hpass(source, rowBytes, offset.data(), pairWeights.data(), nx, count, line);
                 slotRow[slot] = r;
             }
             rows[t] = line;
         }
-        kernels.vpass(rows.data(), &ty.w[static_cast<size_t>(j) * ny], ny, count,
-                      dst + static_cast<std::ptrdiff_t>(j) * dstStep);
+        if (linearPair)
+            kernels.vpassLinear(rows[0], rows[1], wy[1], count, out);
+        else
+            kernels.vpass(rows.data(), wy, ny, count, out);
     }
 }
 

@@ -70,7 +70,7 @@ void HalveScalar(const unsigned char* a, const unsigned char* b, int /*available
 
 const Kernels kScalar{HPassScalar, VPassScalar, HalveScalar, "scalar"};
 #if OV_VECTOR_AVX2
-const Kernels kAvx2{HPassAvx2, VPassAvx2, HalveAvx2, "avx2"};
+const Kernels kAvx2{HPassAvx2, VPassAvx2, HalveAvx2, "avx2", HPassLinearAvx2, VPassLinearAvx2, BothPassesLinearAvx2};
 #endif
 
 // Runs from a static constructor, before the runtime's own.
@@ -82,7 +82,122 @@ const Kernels* Choose() {
 
 const Kernels* const gActive = Choose();
 
+constexpr int kWindow = 16;
+constexpr uint8_t kNoByte = 0x80;  // a shuffle index with the top bit set gives 0
+
+// Shuffles of one lane of a chunk from its windows A and B: tap 0 of element e to byte 2e, tap 1
+// to byte 2e + 1. An element whose second tap has all the weight reads that tap twice, with the
+// weight 0. False when a tap lies in neither window.
+bool PickLane(const int32_t* off, const int16_t* w, int32_t a, int32_t b, uint8_t* pickA, uint8_t* pickB) {
+    for (int p = 0; p < kWindow; ++p) {
+        const int e = p / 2;
+        const bool second = p % 2 == 1 || w[2 * e + 1] == (1 << kWeightBits);
+        const int32_t q = off[e] + (second ? 3 : 0);
+        pickA[p] = kNoByte;
+        pickB[p] = kNoByte;
+        if (q >= a && q < a + kWindow)
+            pickA[p] = static_cast<uint8_t>(q - a);
+        else if (q >= b && q < b + kWindow)
+            pickB[p] = static_cast<uint8_t>(q - b);
+        else
+            return false;
+    }
+    return true;
+}
+
+// Lowest and highest byte that the eight elements of a lane read.
+void LaneSpan(const int32_t* off, int32_t& lo, int32_t& hi) {
+    lo = off[0];
+    hi = off[0];
+    for (int e = 1; e < 8; ++e) {
+        lo = std::min(lo, off[e]);
+        hi = std::max(hi, off[e]);
+    }
+    hi += 3;  // tap 1, the next pixel's byte of the same channel
+}
+
 }  // namespace
+
+bool PlanLinear(const int32_t* off, const int16_t* w, int count, int rowBytes, LinearPlan& plan) {
+    constexpr int kChunk = LinearPlan::kChunk;
+    constexpr int kOne = 1 << kWeightBits;
+    if (count < kChunk || rowBytes < 2 * kWindow) return false;
+    for (int k = 0; k < count; ++k)
+        if (w[2 * k] < 0 || w[2 * k + 1] < 0 || w[2 * k] + w[2 * k + 1] != kOne) return false;
+    const int chunks = (count + kChunk - 1) / kChunk;
+    // Chunks planned in a group per kind of window, each group in the order of the row.
+    struct Planned {
+        int first;
+        int32_t window[4];
+        uint8_t pick[64];
+    };
+    std::vector<Planned> groups[3];
+    for (int c = 0; c < chunks; ++c) {
+        // The last chunk ends on the last element, recomputing a few of the one before.
+        Planned p{std::min(c * kChunk, count - kChunk), {}, {}};
+        const int32_t* o = off + p.first;
+        const int16_t* ow = w + 2 * p.first;
+        int32_t lo[2];
+        int32_t hi[2];
+        LaneSpan(o, lo[0], hi[0]);
+        LaneSpan(o + 8, lo[1], hi[1]);
+        // One window a lane where its taps fit, else two: A from the lowest tap, B up to the
+        // highest, both inside the row.
+        bool one = true;
+        for (int lane = 0; lane < 2; ++lane) {
+            const int32_t a = std::min(lo[lane], rowBytes - kWindow);
+            const int32_t b = hi[lane] < a + kWindow ? a : hi[lane] - (kWindow - 1);
+            if (!PickLane(o + 8 * lane, ow + 16 * lane, a, b, p.pick + 16 * lane, p.pick + 32 + 16 * lane))
+                return false;
+            p.window[lane] = a;
+            p.window[2 + lane] = b;
+            one = one && a == b;
+        }
+        if (one) {
+            groups[LinearPlan::kOne].push_back(p);
+            continue;
+        }
+        // Shrinking: lane 0's and lane 1's windows as the halves of two 32-byte blocks, where
+        // the lanes' taps allow it.
+        Planned q{p.first, {}, {}};
+        const int32_t a = std::min({lo[0], lo[1] - kWindow, rowBytes - 2 * kWindow});
+        const int32_t b = std::max(hi[1] - (2 * kWindow - 1), hi[0] - (kWindow - 1));
+        bool blocks = a >= 0 && b >= 0 && b + 2 * kWindow <= rowBytes;
+        for (int lane = 0; lane < 2 && blocks; ++lane)
+            blocks = PickLane(o + 8 * lane, ow + 16 * lane, a + kWindow * lane, b + kWindow * lane, q.pick + 16 * lane,
+                              q.pick + 32 + 16 * lane);
+        if (blocks) {
+            q.window[0] = a;
+            q.window[1] = a + kWindow;
+            q.window[2] = b;
+            q.window[3] = b + kWindow;
+            groups[LinearPlan::kBlocks].push_back(q);
+        } else {
+            groups[LinearPlan::kTwo].push_back(p);
+        }
+    }
+    plan.chunks = chunks;
+    plan.first.assign(chunks, 0);
+    plan.window.assign(static_cast<size_t>(4) * chunks, 0);
+    plan.shuffle.assign(static_cast<size_t>(64) * chunks, 0);
+    plan.weight.assign(static_cast<size_t>(kChunk) * chunks, 0);
+    int c = 0;
+    for (int kind = 0; kind < 3; ++kind) {
+        for (const Planned& p : groups[kind]) {
+            plan.first[c] = p.first;
+            std::copy(p.window, p.window + 4, &plan.window[static_cast<size_t>(4) * c]);
+            std::copy(p.pick, p.pick + 64, &plan.shuffle[static_cast<size_t>(64) * c]);
+            // Twice the weight, below 32768 once a whole weight has become 0.
+            for (int e = 0; e < kChunk; ++e) {
+                const int w1 = w[2 * (p.first + e) + 1];
+                plan.weight[static_cast<size_t>(kChunk) * c + e] = static_cast<int16_t>(w1 == kOne ? 0 : 2 * w1);
+            }
+            ++c;
+        }
+        plan.groupEnd[kind] = c;
+    }
+    return true;
+}
 
 const Kernels& ScalarKernels() { return kScalar; }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 namespace ov::resize {
 
@@ -37,11 +38,50 @@ constexpr int kRowSlack = 8;
 // readable from a and b.
 using HalveFn = void (*)(const unsigned char* a, const unsigned char* b, int available, int pixels, unsigned char* out);
 
+// Two taps whose weights add up to one (linear interpolation): s0 w0 + s1 w1 = s0 x 16384 +
+// (s1 - s0) w1, so the horizontal result is 64 s0 + ((s1 - s0) w1 + 128) >> 8 and the vertical
+// one (r0 x 16384 + (r1 - r0) w1 + 2^19) >> 20, the same integers as the general passes with
+// one multiplication in 16 bits. The horizontal gather is planned once per call: for each
+// chunk of 16 elements, two lanes of 8, the taps are picked by byte shuffles out of one or two
+// 16-byte windows of the row.
+struct LinearPlan {
+    static constexpr int kChunk = 16;
+    // Kinds of chunk, by the windows that their lanes read.
+    enum Windows {
+        kOne,     // one window a lane
+        kTwo,     // two windows a lane, anywhere
+        kBlocks,  // two windows a lane: lane 0's and lane 1's are the halves of two 32-byte blocks
+    };
+    int chunks = 0;
+    int groupEnd[3] = {};          // the chunks of each kind, in this order: ends of the groups
+    std::vector<int32_t> first;    // per chunk: its first element; the last chunk may overlap
+    std::vector<int32_t> window;   // per chunk: lane 0 and lane 1 starts of window A, then of B
+    std::vector<uint8_t> shuffle;  // per chunk: 32 bytes picking from A, then 32 from B
+    std::vector<int16_t> weight;   // per chunk: twice the 16 second-tap weights
+};
+
+// Plans the two-tap pass of off / w (as for HPassFn, n = 2); false when some element's
+// weights do not add up to one, the row is shorter than a chunk or two windows, or some lane's
+// taps do not fit in two windows (strong shrinking): the general pass then serves.
+bool PlanLinear(const int32_t* off, const int16_t* w, int count, int rowBytes, LinearPlan& plan);
+
+using LinearHPassFn = void (*)(const unsigned char* row, const LinearPlan& plan, int16_t* out);
+// Rows r0 and r1 with the weights 16384 - w1 and w1; every value of the rows lies in 0 .. 16320
+// (the horizontal result of convex weights).
+using LinearVPassFn = void (*)(const int16_t* r0, const int16_t* r1, int w1, int count, unsigned char* out);
+// Both passes of one destination row from source rows row0 and row1 (weights 16384 - w1, w1)
+// without keeping their horizontal results: for rows that no other destination row reads.
+using LinearBothFn = void (*)(const unsigned char* row0, const unsigned char* row1, int w1, const LinearPlan& plan,
+                              unsigned char* out);
+
 struct Kernels {
     HPassFn hpass;
     VPassFn vpass;
     HalveFn halve;  // null: the two passes do the factor 0.5 too
     const char* name;
+    LinearHPassFn hpassLinear = nullptr;  // null: the general passes do the two taps too
+    LinearVPassFn vpassLinear = nullptr;
+    LinearBothFn bothLinear = nullptr;
 };
 
 const Kernels& ScalarKernels();
@@ -54,6 +94,10 @@ void HPassAvx2(const unsigned char* row, int rowBytes, const int32_t* off, const
                int16_t* out);
 void VPassAvx2(const int16_t* const* rows, const int32_t* w, int n, int count, unsigned char* out);
 void HalveAvx2(const unsigned char* a, const unsigned char* b, int available, int pixels, unsigned char* out);
+void HPassLinearAvx2(const unsigned char* row, const LinearPlan& plan, int16_t* out);
+void VPassLinearAvx2(const int16_t* r0, const int16_t* r1, int w1, int count, unsigned char* out);
+void BothPassesLinearAvx2(const unsigned char* row0, const unsigned char* row1, int w1, const LinearPlan& plan,
+                          unsigned char* out);
 
 }  // namespace ov::resize
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "enhance/ovdll.h"
+#include "include/ov/cpu_features.h"
 
 namespace ov {
 
@@ -16,7 +17,35 @@ void ReleaseAccumulator(Accumulator& acc) {
     acc = Accumulator{};
 }
 
+void AverageRow(u8* samples, float* acc, int n, float weight) {
+    // The accumulators' rows, with their int steps, hold the n floats: 4n fits.
+    const int floatBytes = n * static_cast<int>(sizeof(float));
+    AccumulateWeighted(samples, n, acc, floatBytes, n, 1, weight);
+    // Mode 1: nearest, halves to even, clamped to 0 ... 255.
+    FloatToPlane(acc, floatBytes, samples, n, n, 1, 1);
+}
+
+bool AverageRowAvx2Available() {
+#if OV_VECTOR_AVX2
+    return cpuHas(CpuFeature::Avx2);
+#else
+    return false;
+#endif
+}
+
+AverageRowFn ActiveAverageRow() {
+    static const AverageRowFn active = [] {
+#if OV_VECTOR_AVX2
+        if (vectorPathUsable(CpuFeature::Avx2)) return &AverageRowAvx2;
+#endif
+        return &AverageRow;
+    }();
+    return active;
+}
+
 namespace {
+
+const bool gChosenAtLoad = (ActiveAverageRow(), true);
 
 // Without memory no accumulator is left, and running calls leave the samples alone until
 // the next restart.
@@ -56,9 +85,7 @@ void RunTemporalFilter(int* state, Accumulator& acc, float* (*alloc)(int, int, i
         for (int y = 0; y < height; ++y) {
             u8* row = samples + static_cast<ptrdiff_t>(y) * step;
             float* accRow = reinterpret_cast<float*>(reinterpret_cast<u8*>(acc.data) + static_cast<ptrdiff_t>(y) * acc.step);
-            AccumulateWeighted(row, step, accRow, acc.step, sampleWidth, 1, weight);
-            // Mode 1: nearest, halves to even, clamped to 0 ... 255.
-            FloatToPlane(accRow, acc.step, row, step, sampleWidth, 1, 1);
+            ActiveAverageRow()(row, accRow, sampleWidth, weight);
         }
         return;
     default:

@@ -1,6 +1,11 @@
 // FiltreTemporel's states and rounding, and the luma smoothing that OvClahe uses.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
 #include <vector>
 
 #include "tests/enhance/temporal/frame.h"
@@ -195,6 +200,57 @@ TEST_F(LuminanceFilterTest, SmoothsWidthSamplesOfEachRowOnly) {
     state = 0;
     ov::LuminanceTemporalFilter(&state, plane.data(), step, width, height, 0.25f);
     EXPECT_EQ(ov::ModuleTemporalState().luminance.data, nullptr);
+}
+
+// The AVX2 row of the running average against the reference (AccumulateWeighted, then
+// FloatToPlane) bit for bit: bytes and accumulator floats, over several frames, at lengths
+// around the vector step, with accumulators on halves, at and beyond the clamps, and NaN.
+TEST(AverageRowVariants, Avx2MatchesTheReferenceBitForBit) {
+    if (!ov::AverageRowAvx2Available()) GTEST_SKIP() << "no AVX2 on this processor";
+    const int lengths[] = {1, 7, 31, 32, 33, 64, 95, 1923, 5763};
+    const float weights[] = {0.2f, 0.25f, 0.5f, 0.7f, 1.0f, 0.0f};
+    const float special[] = {100.5f,
+                             101.5f,
+                             254.5f,
+                             254.49998f,
+                             255.0f,
+                             255.4f,
+                             300.0f,
+                             3.0e9f,
+                             -0.3f,
+                             -7.0f,
+                             0.5f,
+                             0.49999997f,
+                             std::numeric_limits<float>::quiet_NaN()};
+    constexpr int kSpecial = static_cast<int>(sizeof special / sizeof special[0]);
+    std::mt19937 rng(29);
+    for (int n : lengths) {
+        for (float weight : weights) {
+            std::vector<float> acc(n);
+            std::uniform_real_distribution<float> level(-2.0f, 258.0f);
+            for (int i = 0; i < n; ++i) acc[i] = i % 5 == 0 ? special[(i / 5) % kSpecial] : level(rng);
+            std::vector<float> accRef = acc;
+            for (int frame = 0; frame < 3; ++frame) {
+                std::vector<unsigned char> samples(n);
+                for (auto& v : samples) v = static_cast<unsigned char>(rng() & 0xFF);
+                std::vector<unsigned char> samplesRef = samples;
+                ov::AverageRow(samplesRef.data(), accRef.data(), n, weight);
+                ov::AverageRowAvx2(samples.data(), acc.data(), n, weight);
+                ASSERT_EQ(samples, samplesRef) << "length " << n << " weight " << weight << " frame " << frame;
+                for (int i = 0; i < n; ++i) {
+                    if (std::isnan(accRef[i])) {
+                        ASSERT_TRUE(std::isnan(acc[i])) << i;
+                        continue;
+                    }
+                    std::uint32_t a = 0;
+                    std::uint32_t b = 0;
+                    std::memcpy(&a, &acc[i], sizeof a);
+                    std::memcpy(&b, &accRef[i], sizeof b);
+                    ASSERT_EQ(a, b) << "length " << n << " weight " << weight << " frame " << frame << " sample " << i;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

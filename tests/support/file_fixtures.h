@@ -127,6 +127,21 @@ inline std::string BmpHeaders(std::int32_t width, std::int32_t height, int bits,
     return s;
 }
 
+// A 24-bit bitmap file of 64 x 48 pixels, each pixel telling where it lies: blue 4 x, green
+// 5 y, red 0x40.
+inline std::string SmallBitmapFile() {
+    constexpr int kWidth = 64, kHeight = 48, kRowStep = kWidth * 3;
+    std::string file = BmpHeaders(kWidth, kHeight, 24, 0, 40, 0);
+    Put32(file, 2, static_cast<std::uint32_t>(file.size() + kRowStep * kHeight));
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            file.push_back(static_cast<char>(x * 4));
+            file.push_back(static_cast<char>(y * 5));
+            file.push_back('\x40');
+        }
+    return file;
+}
+
 // A PDF of one page per colour (r, g, b in 0..1), each page a 144 x 72 point sheet whose lower
 // half has that colour and whose upper half is white. Cross-reference offsets are exact, so strict readers take it.
 inline std::string MakePdf(const std::vector<std::array<double, 3>>& colours) {

@@ -5,6 +5,7 @@
 #include "tests/support/closed_port.h"
 #include "tests/support/file_fixtures.h"
 #include "tests/support/program_run.h"
+#include "tests/support/remote_client.h"
 
 #include "platform/bitmap/Bitmap24.h"
 #include "platform/image/jpeg_file.h"
@@ -25,7 +26,6 @@
 #include <thread>
 #include <vector>
 
-#include <zmq.hpp>
 
 namespace {
 
@@ -35,34 +35,6 @@ using programrun::FindWindows;
 using programrun::Spawn;
 using programrun::WaitExit;
 using programrun::WindowName;
-
-// A REQ client whose every request waits at most a time-out for its reply; after a time-out the
-// socket is made anew, for a REQ socket without its reply takes no other request.
-class Client {
-public:
-    explicit Client(std::string endpoint) : endpoint_(std::move(endpoint)) { open(); }
-
-    std::optional<std::string> ask(const std::string& request, std::chrono::milliseconds timeout) {
-        socket_.set(zmq::sockopt::rcvtimeo, static_cast<int>(timeout.count()));
-        socket_.send(zmq::buffer(request), zmq::send_flags::none);
-        zmq::message_t reply;
-        if (socket_.recv(reply, zmq::recv_flags::none)) return reply.to_string();
-        socket_.close();
-        open();
-        return std::nullopt;
-    }
-
-private:
-    void open() {
-        socket_ = zmq::socket_t(context_, zmq::socket_type::req);
-        socket_.set(zmq::sockopt::linger, 0);
-        socket_.connect(endpoint_);
-    }
-
-    std::string endpoint_;
-    zmq::context_t context_;
-    zmq::socket_t socket_;
-};
 
 // The peak resident memory of a process (VmHWM), in bytes; -1 when it cannot be read.
 std::int64_t PeakMemory(pid_t pid) {
@@ -168,7 +140,7 @@ protected:
     std::vector<std::string> env;
     pid_t program = -1;
     unsigned long window = 0;
-    std::optional<Client> client;
+    std::optional<ovtest::RemoteClient> client;
 };
 
 TEST_F(FilesProgram, NamesThatAreNoRegularFileOrNeverEndLeaveTheProgramAnswering) {

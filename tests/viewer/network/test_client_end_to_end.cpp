@@ -388,20 +388,6 @@ TEST_F(ClientEndToEnd, CameraLargerThanTheFrameMemoryShowsThePartThatFits) {
     EXPECT_EQ(stops->count, 0);
 }
 
-// A 24-bit bitmap file of 64 x 48 pixels, each pixel telling where it lies.
-std::string PictureFile() {
-    constexpr int kWidth = 64, kHeight = 48, kRowStep = kWidth * 3;
-    std::string file = testfiles::BmpHeaders(kWidth, kHeight, 24, 0, 40, 0);
-    testfiles::Put32(file, 2, static_cast<std::uint32_t>(file.size() + kRowStep * kHeight));
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            file.push_back(static_cast<char>(x * 4));
-            file.push_back(static_cast<char>(y * 5));
-            file.push_back('\x40');
-        }
-    return file;
-}
-
 // Closing the expert options starts the network camera again whatever the source: while a still
 // picture is the source, its frames must neither replace the picture nor change the frame size.
 TEST_F(ClientEndToEnd, StillPictureStaysWhenTheExpertOptionsCloseWithTheCameraRunning) {
@@ -412,7 +398,7 @@ TEST_F(ClientEndToEnd, StillPictureStaysWhenTheExpertOptionsCloseWithTheCameraRu
     ASSERT_TRUE(FrameOfSize(160, 120));
 
     const std::string path = folder_ + "/tableau.bmp";
-    testfiles::WriteBytes(path, PictureFile());
+    testfiles::WriteBytes(path, testfiles::SmallBitmapFile());
     w.remoteDisplay(QString::fromStdString(path));
     ASSERT_EQ(w.source.modeSource, 1);
     ASSERT_EQ(w.frame.sourceBitmap.width(), 64);

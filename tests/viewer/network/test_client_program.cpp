@@ -8,6 +8,7 @@
 #include "tests/support/closed_port.h"
 #include "tests/support/media_server.h"
 #include "tests/support/program_run.h"
+#include "tests/support/remote_client.h"
 #include "tests/support/scene_match.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,6 @@
 #include <thread>
 #include <vector>
 
-#include <zmq.hpp>
 
 namespace {
 
@@ -34,26 +34,6 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 using programrun::Spawn;
 using programrun::WaitExit;
-
-// A REQ client whose every request waits at most a time-out for its reply.
-class Remote {
-public:
-    explicit Remote(const std::string& endpoint) : socket_(context_, zmq::socket_type::req) {
-        socket_.set(zmq::sockopt::linger, 0);
-        socket_.set(zmq::sockopt::rcvtimeo, 20000);
-        socket_.connect(endpoint);
-    }
-    std::optional<std::string> ask(const std::string& request) {
-        socket_.send(zmq::buffer(request), zmq::send_flags::none);
-        zmq::message_t reply;
-        if (socket_.recv(reply, zmq::recv_flags::none)) return reply.to_string();
-        return std::nullopt;
-    }
-
-private:
-    zmq::context_t context_;
-    zmq::socket_t socket_;
-};
 
 // What a snapshot showed.
 struct Shown {
@@ -91,7 +71,7 @@ public:
                                          0600);
         pid_ = Spawn({(folder / "OvelioDurozi").string(), "-z", std::to_string(port_), "-m"}, env, &actions);
         posix_spawn_file_actions_destroy(&actions);
-        if (pid_ > 0) remote_ = std::make_unique<Remote>("tcp://127.0.0.1:" + std::to_string(port_));
+        if (pid_ > 0) remote_ = std::make_unique<ovtest::RemoteClient>("tcp://127.0.0.1:" + std::to_string(port_));
     }
     ~Viewer() {
         remote_.reset();
@@ -137,7 +117,7 @@ private:
     fs::path root_;
     int port_ = 0;
     pid_t pid_ = -1;
-    std::unique_ptr<Remote> remote_;
+    std::unique_ptr<ovtest::RemoteClient> remote_;
 };
 
 // Snapshots until one shows a frame of the camera's size, or the time is up.

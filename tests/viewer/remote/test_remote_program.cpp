@@ -6,6 +6,7 @@
 #include "tests/support/file_fixtures.h"
 #include "tests/support/media_server.h"
 #include "tests/support/program_run.h"
+#include "tests/support/remote_client.h"
 #include "viewer/remote/HostAddress.h"
 
 #include <gtest/gtest.h>
@@ -33,48 +34,7 @@ using programrun::FindWindows;
 using programrun::Spawn;
 using programrun::WaitExit;
 using programrun::WindowName;
-
-// A REQ client whose every request waits at most a time-out for its reply; after a time-out the
-// socket is made anew, for a REQ socket without its reply takes no other request.
-class Client {
-public:
-    explicit Client(std::string endpoint) : endpoint_(std::move(endpoint)) { open(); }
-
-    std::optional<std::string> ask(const std::string& request, std::chrono::milliseconds timeout = 20s) {
-        socket_.set(zmq::sockopt::rcvtimeo, static_cast<int>(timeout.count()));
-        socket_.send(zmq::buffer(request), zmq::send_flags::none);
-        zmq::message_t reply;
-        if (socket_.recv(reply, zmq::recv_flags::none)) return reply.to_string();
-        socket_.close();
-        open();
-        return std::nullopt;
-    }
-
-private:
-    void open() {
-        socket_ = zmq::socket_t(context_, zmq::socket_type::req);
-        socket_.set(zmq::sockopt::linger, 0);
-        socket_.connect(endpoint_);
-    }
-
-    std::string endpoint_;
-    zmq::context_t context_;
-    zmq::socket_t socket_;
-};
-
-// A 24-bit bitmap file of 64 x 48 pixels.
-std::string SmallBitmap() {
-    constexpr int kWidth = 64, kHeight = 48, kRowStep = kWidth * 3;
-    std::string file = testfiles::BmpHeaders(kWidth, kHeight, 24, 0, 40, 0);
-    testfiles::Put32(file, 2, static_cast<std::uint32_t>(file.size() + kRowStep * kHeight));
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x) {
-            file.push_back(static_cast<char>(x * 4));
-            file.push_back(static_cast<char>(y * 5));
-            file.push_back('\x40');
-        }
-    return file;
-}
+using Client = ovtest::RemoteClient;
 
 std::vector<fs::path> Snapshots(const fs::path& folder) {
     std::vector<fs::path> found;
@@ -259,7 +219,7 @@ TEST_F(RemoteProgram, EveryCommandOfTheTableDrivesTheRunningProgram) {
     // "display": a picture whose path has blanks, loaded whole; it becomes the source, and the
     // network source is asked to stop.
     fs::create_directories(root / "mes images");
-    testfiles::WriteBytes((root / "mes images" / "tableau 1.bmp").string(), SmallBitmap());
+    testfiles::WriteBytes((root / "mes images" / "tableau 1.bmp").string(), testfiles::SmallBitmapFile());
     EXPECT_EQ(client.ask("display " + (root / "mes images" / "tableau 1.bmp").string()), "ok");
     EXPECT_EQ(CaptionBecomes("Ovelio, tableau 1.bmp"), "Ovelio, tableau 1.bmp");
     EXPECT_EQ(Status(client), StatusText(1, 1, 0, 0));

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # CPU use of the viewer while it shows a network camera, against a plain GStreamer decode of the
 # same stream: the test media server plays an H.264 scene at 25 frames a second on 127.0.0.1,
-# the two run side by side (other work on the machine weighs on both alike) and the CPU seconds
-# each used over SECONDS seconds (default 20; user + system time, from /proc/PID/stat) are
-# printed with their ratio.
+# encoded once for both clients, the two run side by side (other work on the machine weighs on
+# both alike) and the CPU seconds each used over SECONDS seconds (default 20; user + system
+# time, from /proc/PID/stat) are printed with their ratio.
 #
 #   bash scripts/measure_cpu.sh [SECONDS] [SIZE] [RUNS]
 #
@@ -88,11 +88,12 @@ launch() {
   return 1
 }
 
-# One run: sets RESULT to "REFERENCE_TICKS VIEWER_TICKS".
+# One run: sets RESULT to "REFERENCE_TICKS VIEWER_TICKS"; fails when the viewer does not start
+# (its X server can lose the race for a display number to another one starting meanwhile).
 RESULT=""
 measure_once() {
   work=$(mktemp -d)
-  "$server_bin" --codec h264 --width "$width" --height "$height" --fps 25 >"$work/server.out" \
+  "$server_bin" --codec h264 --width "$width" --height "$height" --fps 25 --shared 1 >"$work/server.out" \
     2>"$work/server.err" &
   server=$!
   local port
@@ -117,12 +118,22 @@ measure_once() {
   export OV_REGISTRY_FILE="$work/registry.reg"
   export OV_SHARED_FRAME_NAME="UMBufMap-measure-$$"
   "$work/program/ov_regsvr" "$work/program/libQNRClientVideoFilter.so" >/dev/null
-  launch "^$work/program/OvelioDurozi" viewer xvfb-run -a "$work/program/OvelioDurozi" -m
+  if ! launch "^$work/program/OvelioDurozi" viewer xvfb-run -a "$work/program/OvelioDurozi" -m; then
+    stop_run
+    return 1
+  fi
   local viewer=$PID
+  sleep 1
+  if ! kill -0 "$viewer" 2>/dev/null; then
+    echo "measure_cpu: the viewer ended at once:" >&2
+    cat "$work/viewer.out" >&2
+    stop_run
+    return 1
+  fi
 
   # Both run at once, so that the other work on the machine weighs on both alike; the span
   # starts once the connections are made and the first frames are through.
-  sleep 4
+  sleep 3
   local gst_before viewer_before
   gst_before=$(cpu_ticks "$gst")
   viewer_before=$(cpu_ticks "$viewer")
@@ -140,7 +151,11 @@ measure_once() {
 echo "scene ${width}x${height}, H.264 at 25 frames a second, $seconds s a run"
 results=()
 for run in $(seq 1 "$runs"); do
-  measure_once
+  for attempt in 1 2 3; do
+    if measure_once; then break; fi
+    [ "$attempt" -lt 3 ] || { echo "measure_cpu: the viewer did not start, three times" >&2; exit 1; }
+    echo "measure_cpu: run $run again" >&2
+  done
   results+=("$RESULT")
   set -- $RESULT
   awk -v run="$run" -v ref="$1" -v viewer="$2" -v hz="$ticks" -v s="$seconds" 'BEGIN {

@@ -54,7 +54,6 @@ struct TUMediaPlayer::Connection {
     bool transformTried = false;
     GstVideoInfo info{};
     FrameConverter toRows;
-    std::vector<std::uint8_t> rows;  // the frame bottom-up at the frame row step
 
     ~Connection() { Close(); }
 
@@ -132,9 +131,9 @@ struct TUMediaPlayer::Connection {
         if (!gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ)) return;
         const int width = GST_VIDEO_FRAME_WIDTH(&frame);
         const int height = GST_VIDEO_FRAME_HEIGHT(&frame);
-        const bool converted = toRows.Convert(frame, rows);
+        std::uint8_t* rows = toRows.Convert(frame);
         gst_video_frame_unmap(&frame);
-        if (!converted) return;
+        if (rows == nullptr) return;
         const std::int64_t length = ov::frameRowStep(width) * height;
         CustomFrameRecord record{};
         record.subtype = MEDIASUBTYPE_RGB24;
@@ -145,7 +144,7 @@ struct TUMediaPlayer::Connection {
         record.startTime = GST_CLOCK_TIME_IS_VALID(pts) ? static_cast<std::int64_t>(pts / 100) : 0;
         record.stopTime = record.startTime + (GST_CLOCK_TIME_IS_VALID(duration) ? static_cast<std::int64_t>(duration / 100) : 0);
         record.dataLength = static_cast<std::int32_t>(length);
-        record.data = rows.data();
+        record.data = rows;
         CustomFrameResult* result = nullptr;
         transform->TransformFrame(u"None", &record, &result);
         // Nothing downstream shows the picture, so the result's bytes are not copied back;

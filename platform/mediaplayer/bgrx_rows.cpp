@@ -6,9 +6,12 @@ namespace platform {
 
 void PackBgrxRowPlain(const std::uint8_t* src, std::uint8_t* dst, int n) {
     for (int x = 0; x < n; ++x, src += 4, dst += 3) {
-        dst[0] = src[0];
-        dst[1] = src[1];
-        dst[2] = src[2];
+        const std::uint8_t blue = src[0];
+        const std::uint8_t green = src[1];
+        const std::uint8_t red = src[2];
+        dst[0] = blue;
+        dst[1] = green;
+        dst[2] = red;
     }
 }
 

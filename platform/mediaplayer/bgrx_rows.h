@@ -7,6 +7,8 @@
 namespace platform {
 
 // n pixels: bytes 0 to 2 of each four are kept, the fourth dropped; writes exactly 3n bytes.
+// dst may lie in the same buffer at or before src (a row packed where it lies): every byte is
+// written at or before where its pixel was read, after that pixel is read.
 void PackBgrxRowPlain(const std::uint8_t* src, std::uint8_t* dst, int n);
 // The same with SSSE3 byte shuffles, 16 pixels a step; bit-exact with the plain row.
 void PackBgrxRowSsse3(const std::uint8_t* src, std::uint8_t* dst, int n);

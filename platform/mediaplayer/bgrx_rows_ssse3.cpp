@@ -11,6 +11,7 @@ void PackBgrxRowSsse3(const std::uint8_t* src, std::uint8_t* dst, int n) {
     const __m128i pack = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
     int x = 0;
     // 16 pixels read exactly 64 bytes and write exactly 48: never past the row's last pixel.
+    // All four loads come before the stores, which end before the next step's first load.
     for (; x + 16 <= n; x += 16, src += 64, dst += 48) {
         const __m128i p0 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src)), pack);
         const __m128i p1 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16)), pack);

@@ -4,6 +4,7 @@
 #include "platform/mediaplayer/bgrx_rows.h"
 
 #include <cstdio>
+#include <cstring>
 
 namespace platform {
 
@@ -35,25 +36,31 @@ GstVideoConverter* FrameConverter::converterFor(const GstVideoInfo& input) {
     return converter_;
 }
 
-bool FrameConverter::Convert(const GstVideoFrame& decoded, std::vector<std::uint8_t>& rows) {
+std::uint8_t* FrameConverter::Convert(const GstVideoFrame& decoded) {
     GstVideoConverter* converter = converterFor(decoded.info);
-    if (converter == nullptr) return false;
+    if (converter == nullptr) return nullptr;
     const int width = GST_VIDEO_FRAME_WIDTH(&decoded);
     const int height = GST_VIDEO_FRAME_HEIGHT(&decoded);
     const std::int64_t wideStep = std::int64_t{width} * 4;
-    wide_.resize(static_cast<std::size_t>(wideStep * height));
+    pixels_.resize(static_cast<std::size_t>(wideStep * height));
+    // Bottom-up, as a device-independent bitmap holds its rows: the destination starts at the
+    // last row and steps backwards.
     GstVideoFrame converted{};
     converted.info = output_;
-    converted.info.stride[0] = static_cast<gint>(wideStep);
-    converted.data[0] = wide_.data();
+    converted.info.stride[0] = -static_cast<gint>(wideStep);
+    converted.data[0] = pixels_.data() + (height - 1) * wideStep;
     gst_video_converter_frame(converter, &decoded, &converted);
-    // Rows bottom-up, as a device-independent bitmap holds them.
+    // Each row packed into three-byte pixels where it lies, from the first: a row's bytes land
+    // at or before the four-byte pixels still to be read (row step <= 4 x width).
     const std::int64_t step = ov::frameRowStep(width);
-    rows.resize(static_cast<std::size_t>(step * height));
+    const std::int64_t padding = step - std::int64_t{width} * 3;
     static const PackBgrxRowFn pack = ActivePackBgrxRow();
-    for (int y = 0; y < height; ++y)
-        pack(wide_.data() + y * wideStep, rows.data() + static_cast<std::int64_t>(height - 1 - y) * step, width);
-    return true;
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = pixels_.data() + y * step;
+        pack(pixels_.data() + y * wideStep, row, width);
+        std::memset(row + step - padding, 0, static_cast<std::size_t>(padding));
+    }
+    return pixels_.data();
 }
 
 }  // namespace platform

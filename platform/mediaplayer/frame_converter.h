@@ -16,9 +16,9 @@ public:
     FrameConverter(const FrameConverter&) = delete;
     FrameConverter& operator=(const FrameConverter&) = delete;
 
-    // Writes the mapped frame into `rows` (resized to row step x height; the padding bytes of a
-    // row are left as they are). False, `rows` untouched, when its format cannot be converted.
-    bool Convert(const GstVideoFrame& decoded, std::vector<std::uint8_t>& rows);
+    // Converts the mapped frame; returns its rows (row step x height bytes, the padding bytes of
+    // each row zero), valid until the next call, or null when its format cannot be converted.
+    std::uint8_t* Convert(const GstVideoFrame& decoded);
 
 private:
     GstVideoConverter* converterFor(const GstVideoInfo& input);
@@ -27,7 +27,8 @@ private:
     GstVideoConverter* converter_ = nullptr;
     GstVideoInfo input_{};
     GstVideoInfo output_{};
-    std::vector<std::uint8_t> wide_;  // the converted frame in four-byte pixels, top-down
+    // The frame in four-byte pixels, bottom-up; then, in place, in the frame layout.
+    std::vector<std::uint8_t> pixels_;
 };
 
 }  // namespace platform

@@ -9,6 +9,7 @@
 #include <gst/video/video.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,6 +45,27 @@ TEST(BgrxRows, Ssse3RowMatchesThePlainRowAtEveryLength) {
     }
 }
 
+// A row packed where it lies, its three-byte pixels from the row's start or from before it (the
+// rows of a frame packed one after the other in one buffer): the same bytes as into a buffer of
+// their own.
+TEST(BgrxRows, RowPackedWhereItLiesGivesTheSameBytes) {
+    using Pack = void (*)(const std::uint8_t*, std::uint8_t*, int);
+    std::vector<Pack> packs = {platform::PackBgrxRowPlain};
+    if (ov::cpuHas(ov::CpuFeature::Ssse3)) packs.push_back(platform::PackBgrxRowSsse3);
+    for (Pack pack : packs)
+        for (int n : {1, 5, 16, 17, 70})
+            for (int before : {0, 1, 7, 40}) {
+                SCOPED_TRACE(std::to_string(n) + " pixels, " + std::to_string(before) + " bytes before");
+                const std::vector<std::uint8_t> src = noise(4 * static_cast<std::size_t>(n), 777);
+                std::vector<std::uint8_t> expected(3 * static_cast<std::size_t>(n));
+                platform::PackBgrxRowPlain(src.data(), expected.data(), n);
+                std::vector<std::uint8_t> buffer(static_cast<std::size_t>(before), 0);
+                buffer.insert(buffer.end(), src.begin(), src.end());
+                pack(buffer.data() + before, buffer.data(), n);
+                EXPECT_TRUE(std::equal(expected.begin(), expected.end(), buffer.begin()));
+            }
+}
+
 // What the player hands on must not depend on how it converts: the oracle is GStreamer's own
 // conversion straight into 24-bit pixels, written bottom-up.
 TEST(FrameConverter, WritesTheBytesOfADirectConversionToBottomUpBgr) {
@@ -76,7 +98,7 @@ TEST(FrameConverter, WritesTheBytesOfADirectConversionToBottomUpBgr) {
         ASSERT_TRUE(gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ));
 
         const std::int64_t step = ov::frameRowStep(c.width);
-        std::vector<std::uint8_t> expected(static_cast<std::size_t>(step * c.height), 0xAB);
+        std::vector<std::uint8_t> expected(static_cast<std::size_t>(step * c.height), 0);
         GstVideoInfo bgr;
         gst_video_info_set_interlaced_format(&bgr, GST_VIDEO_FORMAT_BGR, info.interlace_mode,
                                              static_cast<guint>(c.width), static_cast<guint>(c.height));
@@ -95,11 +117,10 @@ TEST(FrameConverter, WritesTheBytesOfADirectConversionToBottomUpBgr) {
         gst_video_converter_frame(direct, &frame, &bottomUp);
         gst_video_converter_free(direct);
 
-        // Row padding is left as it was: the same 0xAB as in the oracle's rows.
-        std::vector<std::uint8_t> rows(expected.size(), 0xAB);
-        ASSERT_TRUE(converter.Convert(frame, rows));
-        ASSERT_EQ(rows.size(), expected.size());
-        EXPECT_TRUE(rows == expected);
+        // The padding bytes of each row are zero, as in the oracle's zeroed rows.
+        const std::uint8_t* rows = converter.Convert(frame);
+        ASSERT_NE(rows, nullptr);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), rows));
         gst_video_frame_unmap(&frame);
         gst_buffer_unref(buffer);
     }

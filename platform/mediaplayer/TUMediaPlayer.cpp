@@ -4,6 +4,7 @@
 #include "platform/com/activation.h"
 #include "platform/com/registry.h"
 #include "platform/mediaplayer/custom_video_transform.h"
+#include "platform/mediaplayer/frame_converter.h"
 #include "platform/mediaplayer/stream_url.h"
 
 #include <gst/app/gstappsink.h>
@@ -52,11 +53,7 @@ struct TUMediaPlayer::Connection {
     ICustomVideoTransform* transform = nullptr;
     bool transformTried = false;
     GstVideoInfo info{};
-    // Converts the decoded frames to 24-bit rows; made again when their format changes.
-    GstVideoConverter* converter = nullptr;
-    GstVideoInfo converterInput{};
-    GstVideoInfo converterOutput{};
-    std::vector<std::uint8_t> rows;  // the frame bottom-up at the frame row step
+    FrameConverter toRows;
 
     ~Connection() { Close(); }
 
@@ -101,8 +98,6 @@ struct TUMediaPlayer::Connection {
         pipeline = nullptr;
         if (transform != nullptr) transform->Release();
         transform = nullptr;
-        if (converter != nullptr) gst_video_converter_free(converter);
-        converter = nullptr;
     }
 
     // Streaming thread: one decoded frame, bottom-up BGR.
@@ -130,50 +125,18 @@ struct TUMediaPlayer::Connection {
         return GST_FLOW_OK;
     }
 
-    // The converter for the decoded format, to blue-green-red rows; null when it cannot be had.
-    GstVideoConverter* ConverterFor(const GstVideoInfo& input) {
-        if (converter != nullptr && gst_video_info_is_equal(&input, &converterInput)) return converter;
-        if (converter != nullptr) gst_video_converter_free(converter);
-        converterInput = input;
-        // Same size, frame rate, pixel aspect and interlacing: only the format changes.
-        gst_video_info_set_interlaced_format(&converterOutput, GST_VIDEO_FORMAT_BGR, input.interlace_mode,
-                                             static_cast<guint>(input.width), static_cast<guint>(input.height));
-        converterOutput.fps_n = input.fps_n;
-        converterOutput.fps_d = input.fps_d;
-        converterOutput.par_n = input.par_n;
-        converterOutput.par_d = input.par_d;
-        // One thread, as the conversion element of a pipeline has by default.
-        GstStructure* options = gst_structure_new("GstVideoConverter", GST_VIDEO_CONVERTER_OPT_THREADS, G_TYPE_UINT,
-                                                  1u, nullptr);
-        converter = gst_video_converter_new(&converterInput, &converterOutput, options);
-        if (converter == nullptr)
-            std::fprintf(stderr, "UMediaPlayer: decoded frames in %s cannot be converted, they are dropped\n",
-                         gst_video_format_to_string(GST_VIDEO_INFO_FORMAT(&input)));
-        return converter;
-    }
-
     void Hand(GstSample* sample) {
         GstCaps* caps = gst_sample_get_caps(sample);
         GstBuffer* buffer = gst_sample_get_buffer(sample);
         if (caps == nullptr || buffer == nullptr || !gst_video_info_from_caps(&info, caps)) return;
-        GstVideoConverter* toRows = ConverterFor(info);
-        if (toRows == nullptr) return;
         GstVideoFrame frame;
         if (!gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ)) return;
         const int width = GST_VIDEO_FRAME_WIDTH(&frame);
         const int height = GST_VIDEO_FRAME_HEIGHT(&frame);
-        const std::int64_t step = ov::frameRowStep(width);
-        const std::int64_t length = step * height;
-        // Rows bottom-up, as a device-independent bitmap holds them, written by the conversion
-        // itself: the destination starts at the last row and steps backwards, so the decoded
-        // frame is read and the rows are written once.
-        rows.resize(static_cast<std::size_t>(length));
-        GstVideoFrame bottomUp{};
-        bottomUp.info = converterOutput;
-        bottomUp.info.stride[0] = -static_cast<gint>(step);
-        bottomUp.data[0] = rows.data() + static_cast<std::ptrdiff_t>(height - 1) * step;
-        gst_video_converter_frame(toRows, &frame, &bottomUp);
+        std::uint8_t* rows = toRows.Convert(frame);
         gst_video_frame_unmap(&frame);
+        if (rows == nullptr) return;
+        const std::int64_t length = ov::frameRowStep(width) * height;
         CustomFrameRecord record{};
         record.subtype = MEDIASUBTYPE_RGB24;
         record.width = width;
@@ -183,7 +146,7 @@ struct TUMediaPlayer::Connection {
         record.startTime = GST_CLOCK_TIME_IS_VALID(pts) ? static_cast<std::int64_t>(pts / 100) : 0;
         record.stopTime = record.startTime + (GST_CLOCK_TIME_IS_VALID(duration) ? static_cast<std::int64_t>(duration / 100) : 0);
         record.dataLength = static_cast<std::int32_t>(length);
-        record.data = rows.data();
+        record.data = rows;
         CustomFrameResult* result = nullptr;
         transform->TransformFrame(u"None", &record, &result);
         // Nothing downstream shows the picture, so the result's bytes are not copied back;

@@ -2,13 +2,14 @@
 // tests and for a demo without a camera.
 //
 //   ov_test_media_server [--address A] [--port N] [--alias NAME] [--width W] [--height H]
-//                        [--fps F] [--codec raw|h264]
+//                        [--fps F] [--codec raw|h264] [--shared 0|1]
 //
 // --address: the address to bind (default 127.0.0.1). --port: 0 (the default) takes a free
 // port. --alias: serve only that alias (decoded); by default any alias plays the scene.
 // --codec raw sends the pixels losslessly (RTP raw video, BGR); h264 encodes them (x264, else
-// OpenH264). On start one line "rtsp://ADDRESS:PORT/" goes to standard output. SIGINT or
-// SIGTERM stops the server.
+// OpenH264). --shared 1: every client of an alias gets the one stream the server encodes once
+// (by default each client gets a stream of its own, from the scene's first frame). On start one
+// line "rtsp://ADDRESS:PORT/" goes to standard output. SIGINT or SIGTERM stops the server.
 #include "tools/testscene/TestScene.h"
 
 #include <gst/app/gstappsrc.h>
@@ -31,6 +32,7 @@ struct Options {
     int height = 360;
     int fps = 25;
     std::string codec = "raw";
+    bool shared = false;
 };
 
 Options g_options;
@@ -138,6 +140,8 @@ bool parse(int argc, char** argv) {
         else if (arg == "--height") g_options.height = std::atoi(value);
         else if (arg == "--fps") g_options.fps = std::atoi(value);
         else if (arg == "--codec") g_options.codec = value;
+        else if (arg == "--shared" && (std::strcmp(value, "0") == 0 || std::strcmp(value, "1") == 0))
+            g_options.shared = value[0] == '1';
         else return false;
     }
     return g_options.width > 0 && g_options.width <= 7680 && g_options.height > 0 && g_options.height <= 4320 &&
@@ -156,7 +160,7 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv)) {
         std::fprintf(stderr,
                      "usage: ov_test_media_server [--address A] [--port N] [--alias NAME] [--width W] "
-                     "[--height H] [--fps F] [--codec raw|h264]\n");
+                     "[--height H] [--fps F] [--codec raw|h264] [--shared 0|1]\n");
         return 2;
     }
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
@@ -167,7 +171,7 @@ int main(int argc, char** argv) {
     auto* mounts = static_cast<GstRTSPMountPoints*>(g_object_new(scene_mount_points_get_type(), nullptr));
     GstRTSPMediaFactory* factory = gst_rtsp_media_factory_new();
     gst_rtsp_media_factory_set_launch(factory, launchLine().c_str());
-    gst_rtsp_media_factory_set_shared(factory, FALSE);
+    gst_rtsp_media_factory_set_shared(factory, g_options.shared ? TRUE : FALSE);
     // Multicast too, for clients that ask for it: a small range of organisation-local groups.
     GstRTSPAddressPool* pool = gst_rtsp_address_pool_new();
     gst_rtsp_address_pool_add_range(pool, "239.255.42.1", "239.255.42.50", 5100, 5199, 1);

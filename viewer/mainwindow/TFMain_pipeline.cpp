@@ -37,6 +37,11 @@ std::uint32_t couleurFond(const TOvSettings& settings);
 std::uint32_t couleurTraits(const TOvSettings& settings);
 bool modeEco(const TOvSettings& settings);
 
+// The processed frame: in the output buffer, or still in the input buffer (raw image mode).
+const std::uint8_t* imageTraitee(const FrameBuffers& frame) {
+    return frame.processedInInput ? frame.inputBuffer.get() : frame.outputBuffer.get();
+}
+
 // statusProg goes back to idle when the frame ends, by return or by exception, unless the
 // program started closing meanwhile.
 class ProcessingState {
@@ -130,7 +135,7 @@ void TFMain::fAcquerirImage() {
                                  QStringLiteral(" µs"));
 
     if (collaborators_.statistics->isShown() && histo.histogram() != nullptr) {
-        histo.compute(frame.outputBuffer.get(), ov::frameRowStep(frame.frameWidth), 0, 0, frame.frameWidth,
+        histo.compute(imageTraitee(frame), ov::frameRowStep(frame.frameWidth), 0, 0, frame.frameWidth,
                       frame.frameHeight);
         histo.computeStatistics();
         fRafraichirStatistiques();
@@ -157,8 +162,15 @@ void TFMain::fTraiterImage(const std::uint8_t* sourceRows) {
             return optionTraitement(adjustments.iScenario, modeTraitement(settings, adjustments.iScenario),
                                     source.modeSource);
         };
+        frame.processedInInput = false;
         switch (adjustments.iScenario) {
-            case 0: OvCopy(src, step, output, step, width, height); break;
+            case 0:
+                // The acquired frame is the raw image: it stays in the input buffer.
+                if (src == frame.inputBuffer.get())
+                    frame.processedInInput = true;
+                else
+                    OvCopy(src, step, output, step, width, height);
+                break;
             case 1: OvScNormal(src, step, output, step, width, height, option(), level); break;
             case 2: OvScSombre(src, step, output, step, width, height, option(), level); break;
             case 3: OvScContrasteLumiere(src, step, output, step, width, height, option(), level); break;
@@ -180,19 +192,19 @@ void TFMain::fTraiterImage(const std::uint8_t* sourceRows) {
 }
 
 void TFMain::fAppliquerRendu() {
-    if (!frame.outputBuffer || frame.displayBitmap.width() != frame.frameWidth ||
+    const std::uint8_t* traitee = imageTraitee(frame);
+    if (traitee == nullptr || frame.displayBitmap.width() != frame.frameWidth ||
         frame.displayBitmap.height() != frame.frameHeight)
         return;
     const std::int64_t step = frame.displayBitmap.rowStep();
     if (adjustments.faussesCouleurs == 1)
-        renduFaussesCouleurs(frame.outputBuffer.get(), frame.displayBitmap.bits(), step, frame.frameWidth,
-                             frame.frameHeight, frame.renderTable.data(), couleurFond(settings),
-                             couleurTraits(settings));
+        renduFaussesCouleurs(traitee, frame.displayBitmap.bits(), step, frame.frameWidth, frame.frameHeight,
+                             frame.renderTable.data(), couleurFond(settings), couleurTraits(settings));
     else if (adjustments.couleur == 1)
-        renduCouleur(frame.outputBuffer.get(), frame.displayBitmap.bits(), step, frame.frameWidth, frame.frameHeight,
+        renduCouleur(traitee, frame.displayBitmap.bits(), step, frame.frameWidth, frame.frameHeight,
                      frame.renderTable.data());
     else
-        renduNoirBlanc(frame.outputBuffer.get(), frame.displayBitmap.bits(), step, frame.frameWidth, frame.frameHeight,
+        renduNoirBlanc(traitee, frame.displayBitmap.bits(), step, frame.frameWidth, frame.frameHeight,
                        frame.renderTable.data());
 }
 
@@ -274,6 +286,7 @@ void TFMain::fImageParDefaut() {
 bool TFMain::fAllouerBuffers(std::int64_t size) {
     frame.inputBuffer = allouerBuffer(size);
     frame.outputBuffer = allouerBuffer(size);
+    frame.processedInInput = false;
     if (!frame.inputBuffer || !frame.outputBuffer) {
         fLibererBuffers();
         return false;
@@ -285,6 +298,7 @@ bool TFMain::fAllouerBuffers(std::int64_t size) {
 void TFMain::fLibererBuffers() {
     frame.inputBuffer.reset();
     frame.outputBuffer.reset();
+    frame.processedInInput = false;
     frame.processingBufferSize = 0;
 }
 

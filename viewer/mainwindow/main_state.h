@@ -80,6 +80,9 @@ struct FrameBuffers {
     CameraBuffer cameraBuffer;
     ByteBuffer inputBuffer;   // (frameHeight + 1) rows
     ByteBuffer outputBuffer;  // (frameHeight + 1) rows
+    // The raw image mode leaves a frame acquired into the input buffer where it is (a copy into
+    // the output buffer would only duplicate it): rendering and histogram then read the input.
+    bool processedInInput = false;
     std::int64_t processingBufferSize = 0;
     std::array<std::uint8_t, 256> renderTable{};
     // Processing mode of the last processed frame; taken from iScenario at the first one.

@@ -491,6 +491,67 @@ TEST_F(Pipeline, HistogramOnlyWhileTheStatisticsWindowIsVisible)
     EXPECT_EQ(statistics.refreshes, 1);
 }
 
+// The raw image mode shows the acquired frame as it is without copying it once more: the
+// rendering, the histogram and every later rendering read it where the acquisition put it.
+TEST_F(Pipeline, RawImageModeShowsTheAcquiredFrameWithoutCopyingIt) {
+    PipelineWindow& w = *window;
+    w.plugins.push_back(PluginEntry{"inverting", nullptr, &invertingPlugin});
+    auto owned = std::make_unique<WatchedStatistics>();
+    owned->shown = true;
+    w.collaborators().statistics = std::move(owned);
+    constexpr int width = 5;
+    constexpr int height = 3;
+    loadImage(w, width, height);
+    ASSERT_TRUE(w.fChangerTaille(width, height));
+    std::memset(w.frame.outputBuffer.get(), 77, static_cast<std::size_t>(w.frame.processingBufferSize));
+    const auto shows = [&](auto value) {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                for (int c = 0; c < 3; ++c)
+                    if (w.frame.displayBitmap.row(y)[3 * x + c] != value(x, y, c))
+                        return ::testing::AssertionFailure() << "pixel " << x << "," << y << " byte " << c;
+        return ::testing::AssertionSuccess();
+    };
+    const auto inverted = [](int x, int y, int c) { return static_cast<std::uint8_t>(255 - positionByte(x, y, c)); };
+
+    w.fMessageImage();
+    EXPECT_TRUE(shows(positionByte));
+    for (std::int64_t i = 0; i < w.frame.processingBufferSize; ++i)
+        ASSERT_EQ(w.frame.outputBuffer[i], 77) << "the output buffer was written at " << i;
+    JHisto expected;
+    expected.compute(w.frame.sourceBitmap.bits(), ov::frameRowStep(width), 0, 0, width, height);
+    expected.computeStatistics();
+    EXPECT_EQ(w.histo.sampleCount, expected.sampleCount);
+    EXPECT_EQ(w.histo.maximum, expected.maximum);
+    ASSERT_NE(w.histo.histogram(), nullptr);
+    for (int i = 0; i < 256; ++i) ASSERT_EQ(w.histo.histogram()[i], expected.histogram()[i]) << "bin " << i;
+
+    // Rendered again with the negative: the same frame.
+    w.adjustments.inversion = 1;
+    w.fConstruireTable();
+    w.fAppliquerRendu();
+    EXPECT_TRUE(shows(inverted));
+    // No source: the last processed frame is rendered again.
+    w.source.modeSource = 0;
+    w.fMessageImage();
+    EXPECT_TRUE(shows(inverted));
+    w.adjustments.inversion = 0;
+    w.fConstruireTable();
+    // The source bitmap busy: the previous frame is processed again, in another mode and back.
+    w.source.modeSource = 1;
+    w.frame.sourceBitmap.fill(9);
+    w.source.sourceBitmapBusy = 1;
+    w.adjustments.iScenario = 6;
+    w.fMessageImage();
+    EXPECT_TRUE(shows(inverted));
+    w.adjustments.iScenario = 0;
+    w.fMessageImage();
+    EXPECT_TRUE(shows(positionByte));
+    w.source.sourceBitmapBusy = 0;
+    w.fMessageImage();
+    EXPECT_TRUE(shows([](int, int, int) { return std::uint8_t{9}; }));
+}
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");

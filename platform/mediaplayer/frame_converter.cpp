@@ -1,0 +1,66 @@
+#include "platform/mediaplayer/frame_converter.h"
+
+#include "include/ov/frame.h"
+#include "platform/mediaplayer/bgrx_rows.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace platform {
+
+FrameConverter::~FrameConverter() {
+    if (converter_ != nullptr) gst_video_converter_free(converter_);
+}
+
+GstVideoConverter* FrameConverter::converterFor(const GstVideoInfo& input) {
+    if (converter_ != nullptr && gst_video_info_is_equal(&input, &input_)) return converter_;
+    if (converter_ != nullptr) gst_video_converter_free(converter_);
+    input_ = input;
+    // Same size, frame rate, pixel aspect and interlacing: only the format changes. Four-byte
+    // pixels: the conversion then ends in a vector loop, where its 24-bit end is a plain loop
+    // over every byte; both take the same path up to that last step, so the colours are the
+    // same bytes.
+    gst_video_info_set_interlaced_format(&output_, GST_VIDEO_FORMAT_BGRx, input.interlace_mode,
+                                         static_cast<guint>(input.width), static_cast<guint>(input.height));
+    output_.fps_n = input.fps_n;
+    output_.fps_d = input.fps_d;
+    output_.par_n = input.par_n;
+    output_.par_d = input.par_d;
+    // One thread, as the conversion element of a pipeline has by default.
+    GstStructure* options =
+        gst_structure_new("GstVideoConverter", GST_VIDEO_CONVERTER_OPT_THREADS, G_TYPE_UINT, 1u, nullptr);
+    converter_ = gst_video_converter_new(&input_, &output_, options);
+    if (converter_ == nullptr)
+        std::fprintf(stderr, "UMediaPlayer: decoded frames in %s cannot be converted, they are dropped\n",
+                     gst_video_format_to_string(GST_VIDEO_INFO_FORMAT(&input)));
+    return converter_;
+}
+
+std::uint8_t* FrameConverter::Convert(const GstVideoFrame& decoded) {
+    GstVideoConverter* converter = converterFor(decoded.info);
+    if (converter == nullptr) return nullptr;
+    const int width = GST_VIDEO_FRAME_WIDTH(&decoded);
+    const int height = GST_VIDEO_FRAME_HEIGHT(&decoded);
+    const std::int64_t wideStep = std::int64_t{width} * 4;
+    pixels_.resize(static_cast<std::size_t>(wideStep * height));
+    // Bottom-up, as a device-independent bitmap holds its rows: the destination starts at the
+    // last row and steps backwards.
+    GstVideoFrame converted{};
+    converted.info = output_;
+    converted.info.stride[0] = -static_cast<gint>(wideStep);
+    converted.data[0] = pixels_.data() + (height - 1) * wideStep;
+    gst_video_converter_frame(converter, &decoded, &converted);
+    // Each row packed into three-byte pixels where it lies, from the first: a row's bytes land
+    // at or before the four-byte pixels still to be read (row step <= 4 x width).
+    const std::int64_t step = ov::frameRowStep(width);
+    const std::int64_t padding = step - std::int64_t{width} * 3;
+    static const PackBgrxRowFn pack = ActivePackBgrxRow();
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = pixels_.data() + y * step;
+        pack(pixels_.data() + y * wideStep, row, width);
+        std::memset(row + step - padding, 0, static_cast<std::size_t>(padding));
+    }
+    return pixels_.data();
+}
+
+}  // namespace platform

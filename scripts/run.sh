@@ -24,8 +24,18 @@ demo_room=Demonstration
 demo_alias=demo
 
 mkdir -p "$rooms"
+# The program ends with exit code 1 when it ends normally (Quit, its window closed, a termination
+# signal heard); the command then ends with 0. Every other code is passed on.
+run_program() {
+  local status=0
+  "$program/OvelioDurozi" "$@" || status=$?
+  if [ "$status" -eq 1 ]; then status=0; fi
+  return "$status"
+}
+
 if [ -n "$(find "$rooms" -maxdepth 1 -type f -name '*.txt' ! -name "$demo_room.txt" -print -quit)" ]; then
-  exec "$program/OvelioDurozi" "$@"
+  run_program "$@"
+  exit
 fi
 
 server_output=$(mktemp)
@@ -66,6 +76,4 @@ awk -v room="$demo_room" -v alias="$demo_alias" '
 ' "$settings" >"$settings.new"
 mv "$settings.new" "$settings"
 
-status=0
-"$program/OvelioDurozi" "$@" || status=$?
-exit "$status"
+run_program "$@"

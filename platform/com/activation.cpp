@@ -1,5 +1,7 @@
 #include "platform/com/activation.h"
 
+#include "platform/paths/own_file.h"
+
 #include <dlfcn.h>
 
 #include <map>
@@ -62,7 +64,14 @@ HRESULT CreateInstanceFromProgID(const Registry& registry, std::string_view prog
         say(detail, "class " + *clsidText + " names a library without a full path: " + *module);
         return CO_E_DLLNOTFOUND;
     }
-    void* library = loadLibrary(*module, detail);
+    // Its constructors run as it loads: a library that others could have changed is not loaded.
+    std::string real;
+    if (const std::string why = platform::UntrustedLibraryReason(*module, real); !why.empty()) {
+        say(detail, "class " + *clsidText + " names a library that others could have changed, refused: " + *module +
+                        ": " + why);
+        return CO_E_DLLNOTFOUND;
+    }
+    void* library = loadLibrary(real, detail);
     if (library == nullptr) return CO_E_DLLNOTFOUND;
     auto getClassObject = reinterpret_cast<GetClassObjectFunction>(dlsym(library, "DllGetClassObject"));
     if (getClassObject == nullptr) {

@@ -1,7 +1,10 @@
 #include "platform/mutex/named_mutex.h"
 
+#include "platform/paths/own_file.h"
+
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -10,26 +13,64 @@
 
 namespace platform {
 
+namespace {
+
+// Empty when folder is a real folder of the user's that nobody else may write; else what is wrong.
+std::string notPrivateFolder(const std::string& folder) {
+    struct stat st {};
+    // lstat: a link planted under the name must not lead us into a folder of someone else's.
+    if (lstat(folder.c_str(), &st) != 0) return std::string("cannot be examined: ") + std::strerror(errno);
+    if (S_ISLNK(st.st_mode)) return "is a symbolic link";
+    if (!S_ISDIR(st.st_mode)) return "is not a folder";
+    return NotPrivateReason(st);
+}
+
+}  // namespace
+
 NamedMutex::NamedMutex(std::string name) : name_(std::move(name)) {}
 
 NamedMutex::~NamedMutex() { Release(); }
 
-std::string NamedMutex::LockPath(const std::string& name) {
+std::string NamedMutex::LockPath(const std::string& name, std::string* why) {
+    std::string refused;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    struct stat st {};
-    if (runtime != nullptr && runtime[0] == '/' && stat(runtime, &st) == 0 && S_ISDIR(st.st_mode))
-        return std::string(runtime) + "/" + name + ".lock";
-    return "/tmp/" + name + "-" + std::to_string(getuid()) + ".lock";
+    if (runtime != nullptr && runtime[0] == '/') {
+        const std::string wrong = notPrivateFolder(runtime);
+        if (wrong.empty()) return std::string(runtime) + "/" + name + ".lock";
+        refused = "the runtime folder " + std::string(runtime) + " " + wrong + ", ";
+    }
+    // In the shared /tmp only a folder of the user's own keeps others from making the name first.
+    const std::string folder = "/tmp/" + name + "-" + std::to_string(getuid());
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        if (why != nullptr) *why = refused + folder + " cannot be made: " + std::strerror(errno);
+        return {};
+    }
+    if (const std::string wrong = notPrivateFolder(folder); !wrong.empty()) {
+        if (why != nullptr) *why = refused + folder + " " + wrong;
+        return {};
+    }
+    return folder + "/" + name + ".lock";
 }
 
 NamedMutex::Result NamedMutex::Create() {
     if (fd_ >= 0) return Result::Created;
-    // O_NOFOLLOW: in a shared folder such as /tmp a planted link must not make us open another file.
-    const int fd = open(LockPath(name_).c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return Result::Failed;
+    failure_.clear();
+    std::string why;
+    const std::string path = LockPath(name_, &why);
+    if (path.empty()) {
+        failure_ = "no private folder for the lock file: " + why;
+        return Result::Failed;
+    }
+    // O_NOFOLLOW: never another file through a link under the name.
+    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) {
+        failure_ = "cannot open " + path + ": " + std::strerror(errno);
+        return Result::Failed;
+    }
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid()) {
         close(fd);
+        failure_ = path + " is not a file of the user's";
         return Result::Failed;
     }
     int rc;
@@ -38,6 +79,7 @@ NamedMutex::Result NamedMutex::Create() {
     } while (rc != 0 && errno == EINTR);
     if (rc != 0) {
         const bool busy = errno == EWOULDBLOCK;
+        if (!busy) failure_ = "cannot lock " + path + ": " + std::strerror(errno);
         close(fd);
         return busy ? Result::AlreadyExisted : Result::Failed;
     }

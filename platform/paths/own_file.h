@@ -8,13 +8,26 @@ struct stat;
 
 namespace platform {
 
-// Empty when what `st` describes is owned by the user and writable by neither group nor others;
-// else what is wrong with it, as a phrase ("is owned by user 1001", "is writable by others").
-std::string NotPrivateReason(const struct stat& st);
+// Who may own what the program trusts: its data only the user; its code the user or root, who
+// installs programs and libraries for everyone.
+enum class TrustedOwner { User, UserOrRoot };
+
+// Empty when what `st` describes is owned by the user (or root, when allowed) and writable by
+// neither group nor others; else what is wrong with it, as a phrase ("is owned by user 1001",
+// "is writable by others").
+std::string NotPrivateReason(const struct stat& st, TrustedOwner owner = TrustedOwner::User);
 
 // Opens `path` to append to it, creating it (mode 0666 less the umask) when missing. A symbolic
 // link in its place is never followed, and only a regular file owned by the user is opened; a
 // device or a pipe is not even waited for. The descriptor, or -1 with errno set.
 int OpenOwnFileForAppend(const std::string& path);
+
+// Whether the library at `path` may be loaded, before anything of it runs (its constructors run
+// at loading): `path` with every link resolved must be a regular file owned by the user or root
+// and writable by neither group nor others, in a folder of the same kind. Empty when it may, and
+// `real` then holds the resolved path, the one to load so that no link changes in between; else
+// what is wrong, as a phrase ("it is writable by others", "the folder /opt/x is owned by user
+// 1001", "its target /opt/x/lib.so is writable by its group").
+std::string UntrustedLibraryReason(const std::string& path, std::string& real);
 
 }  // namespace platform

@@ -2,11 +2,13 @@
 // -u, its DllUnregisterServer) against the registry file of this program folder.
 #include "platform/com/com.h"
 #include "platform/com/registry.h"
+#include "platform/paths/own_file.h"
 
 #include <dlfcn.h>
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 int main(int argc, char** argv) {
     const bool unregister = argc == 3 && std::strcmp(argv[1], "-u") == 0;
@@ -15,7 +17,18 @@ int main(int argc, char** argv) {
         return 2;
     }
     const char* library = argv[argc - 1];
-    void* handle = dlopen(library, RTLD_NOW | RTLD_LOCAL);
+    std::string load = library;
+    if (!unregister) {
+        // The viewer loads what is registered: only a library that nobody but the user or root can
+        // change, checked before it loads here (its constructors run at loading).
+        std::string real;
+        if (const std::string why = platform::UntrustedLibraryReason(library, real); !why.empty()) {
+            std::fprintf(stderr, "ov_regsvr: refused %s: %s\n", library, why.c_str());
+            return 1;
+        }
+        load = real;
+    }
+    void* handle = dlopen(load.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr) {
         std::fprintf(stderr, "ov_regsvr: cannot load %s: %s\n", library, dlerror());
         return 1;

@@ -71,7 +71,12 @@ int OvelioMain(int argc, char** argv) {
     }
 
     platform::NamedMutex mutex("Ovelio");
-    if (mutex.Create() == platform::NamedMutex::Result::AlreadyExisted && !options.secondInstance) return 0;
+    const platform::NamedMutex::Result lock = mutex.Create();
+    if (lock == platform::NamedMutex::Result::AlreadyExisted && !options.secondInstance) return 0;
+    // The program runs all the same, but the user learns that a second one would not be stopped.
+    if (lock == platform::NamedMutex::Result::Failed)
+        std::fprintf(stderr, "OvelioDurozi: no single-instance lock, another instance may run beside this one: %s\n",
+                     mutex.failure().c_str());
 
     platform::Application app(argc, argv);
     // The application title; not a display name, which the toolkit would append to captions.

@@ -17,11 +17,12 @@ public:
     static std::string programPluginFolder();
 
     // Lists the ".so" files of the folder by name without regard to letter case and examines
-    // each in turn: a library that does not load, lacks OvPluginAppName or OvPluginInfo, or
-    // names another program is unloaded and skipped with a line on stderr. Each accepted one is
-    // appended to plugins and to the processing menu: caption its name, "Tag" its mode number,
-    // short-cut Shift+6 to Shift+9 for the first four (later ones have none), matched on the
-    // key's place whatever the keyboard layout.
+    // each in turn: a library that others could have changed is skipped without being loaded,
+    // and one that does not load, lacks OvPluginAppName or OvPluginInfo, or names another program
+    // is unloaded and skipped, each with a line on stderr. Each accepted one is appended to
+    // plugins and to the processing menu: caption its name, "Tag" its mode number, short-cut
+    // Shift+6 to Shift+9 for the first four (later ones have none), matched on the key's place
+    // whatever the keyboard layout.
     void load(std::vector<PluginEntry>& plugins, QMenu& processings, const SelectMode& select) override;
     // Unloads the libraries in load order, then clears the list.
     void unload(std::vector<PluginEntry>& plugins) override;

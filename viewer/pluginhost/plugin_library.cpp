@@ -1,8 +1,13 @@
 #include "viewer/pluginhost/plugin_library.h"
 
+#include "platform/paths/own_file.h"
+
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -23,6 +28,18 @@ bool lessIgnoringCase(const std::string& a, const std::string& b) {
 std::string loaderError() {
     const char* text = dlerror();
     return text != nullptr ? text : "unknown loader error";
+}
+
+// Why a library of the plug-in folder must not be loaded, or empty: the folder (where its name
+// lies, a link perhaps) and the library it resolves to must be changeable by the user or root only.
+std::string untrusted(const std::string& folder, const std::string& path, std::string& real) {
+    std::string named = folder;
+    while (named.size() > 1 && named.back() == '/') named.pop_back();
+    struct stat st {};
+    if (stat(named.c_str(), &st) != 0) return "the folder " + named + " cannot be examined: " + std::strerror(errno);
+    if (const std::string why = platform::NotPrivateReason(st, platform::TrustedOwner::UserOrRoot); !why.empty())
+        return "the folder " + named + " " + why;
+    return platform::UntrustedLibraryReason(path, real);
 }
 
 template <typename F>
@@ -61,8 +78,14 @@ bool isOvelioName(const char* appName) {
 
 bool loadPlugin(const std::string& folder, const std::string& fileName, PluginEntry& entry, std::string& reason) {
     const std::string path = folder + fileName;
+    // Checked before loading: a library's constructors run as it loads, before any refusal.
+    std::string real;
+    if (const std::string why = untrusted(folder, path, real); !why.empty()) {
+        reason = path + ": " + why;
+        return false;
+    }
     dlerror();
-    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    void* module = dlopen(real.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (module == nullptr) {
         reason = loaderError();
         return false;

@@ -15,10 +15,13 @@ std::vector<std::string> listPluginFiles(const std::string& folder);
 // answer fails; the text is never read past its seventh byte.
 bool isOvelioName(const char* appName);
 
-// Loads folder + fileName with dlopen(RTLD_NOW | RTLD_LOCAL) and accepts it when it exports
+// Refuses, without loading it, a library that others could have changed: folder itself, and
+// folder + fileName with its links resolved and the folder it then lies in, must be owned by the
+// user or root and writable by neither group nor others ("platform/paths/own_file.h"). Otherwise
+// loads the resolved file with dlopen(RTLD_NOW | RTLD_LOCAL) and accepts it when it exports
 // OvPluginAppName answering the plug-in name and OvPluginInfo; fills entry (OvPluginInfo called
-// once, on entry.description) and returns true. Otherwise the library is unloaded, entry is left
-// as it was, reason says why, and the result is false.
+// once, on entry.description) and returns true. Otherwise the library is unloaded (or was never
+// loaded), entry is left as it was, reason says why, and the result is false.
 bool loadPlugin(const std::string& folder, const std::string& fileName, PluginEntry& entry, std::string& reason);
 
 // Unloads an accepted library; false with reason when the loader refuses.

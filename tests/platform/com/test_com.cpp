@@ -2,6 +2,7 @@
 // of the registry is missing.
 #include "platform/com/activation.h"
 #include "platform/com/registry.h"
+#include "tests/platform/paths/library_places.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <sys/stat.h>
@@ -300,6 +302,51 @@ TEST(Activation, LibraryWithoutEntryIsRefused)
                "/lib/x86_64-linux-gnu/libm.so.6");
     void* object = nullptr;
     EXPECT_EQ(com::CreateInstanceFromProgID(r, "P", com::IID_IUnknown, &object), com::CO_E_ERRORINDLL);
+}
+
+namespace {
+
+// Activates a class whose library lies as each case of the table lays it out (rows that give files
+// to another user, or the others), and checks that only a trusted library's code ran.
+void ActivateLibraryCases(bool rowsOfAnotherUser) {
+    const std::string clsid = "{11111111-2222-3333-4444-555555555555}";
+    // Kept to the end: a library stays loaded, and a new copy must not reuse a loaded one's inode.
+    std::vector<std::unique_ptr<TempFolder>> folders;
+    for (const auto& c : librarytest::LibraryCases()) {
+        if (c.needsRoot() != rowsOfAnotherUser) continue;
+        SCOPED_TRACE(c.what);
+        const TempFolder& folder = *folders.emplace_back(std::make_unique<TempFolder>());
+        const std::string root = folder.file("");
+        const std::string named = librarytest::LayOut(c, root, OV_TEST_MARKER_COMPONENT, "component.so");
+        ASSERT_FALSE(named.empty());
+        com::Registry r("/nonexistent/none.reg");
+        r.SetValue("HKEY_CLASSES_ROOT\\P\\CLSID", "", clsid);
+        r.SetValue("HKEY_CLASSES_ROOT\\CLSID\\" + clsid + "\\InprocServer32", "", named);
+        const std::string ran = folder.file("ran.txt");
+        setenv(librarytest::kRanVariable, ran.c_str(), 1);
+        void* object = nullptr;
+        std::string detail;
+        const com::HRESULT hr = com::CreateInstanceFromProgID(r, "P", com::IID_IUnknown, &object, &detail);
+        unsetenv(librarytest::kRanVariable);
+        EXPECT_EQ(librarytest::Ran(ran), c.trusted);
+        EXPECT_EQ(object, nullptr);
+        if (c.trusted) {
+            EXPECT_EQ(hr, com::CLASS_E_CLASSNOTAVAILABLE) << detail;  // the marker's own answer
+        } else {
+            EXPECT_EQ(hr, com::CO_E_DLLNOTFOUND);
+            EXPECT_NE(detail.find(named + ": " + librarytest::Said(c, root, "component.so")), std::string::npos)
+                << detail;
+        }
+    }
+}
+
+}  // namespace
+
+TEST(Activation, LoadsOnlyALibraryThatNobodyButTheUserOrRootCanChange) { ActivateLibraryCases(false); }
+
+TEST(Activation, LoadsNoLibraryOfAnotherUserNorFromItsFolder) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+    ActivateLibraryCases(true);
 }
 
 TEST(TaskAllocator, BlocksAreUsableAndFreed)

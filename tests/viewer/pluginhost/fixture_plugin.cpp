@@ -7,7 +7,7 @@
 // The processing inverts every pixel byte; OvPluginInfo counts its calls for
 // TestPluginInfoCalls, the dialog its calls with its arguments for TestPluginDialogCalls. At
 // unload the library appends its caption and a line break to the file named by
-// OV_TEST_PLUGIN_LOG, if set.
+// OV_TEST_PLUGIN_LOG, if set; as it loads, to the file named by OV_TEST_LIBRARY_RAN, if set.
 #include "include/ov/plugin_interface.h"
 
 #include <cstdio>
@@ -23,14 +23,18 @@ int dialogCalls = 0;
 void* dialogModule = nullptr;
 void* dialogParent = nullptr;
 
-__attribute__((destructor)) void Unloaded() {
-    const char* log = std::getenv("OV_TEST_PLUGIN_LOG");
+void appendCaption(const char* variable) {
+    const char* log = std::getenv(variable);
     if (log == nullptr || *log == '\0') return;
     if (std::FILE* file = std::fopen(log, "a")) {
         std::fputs(TEST_CAPTION "\n", file);
         std::fclose(file);
     }
 }
+
+__attribute__((constructor)) void Loaded() { appendCaption("OV_TEST_LIBRARY_RAN"); }
+
+__attribute__((destructor)) void Unloaded() { appendCaption("OV_TEST_PLUGIN_LOG"); }
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 // The plug-in folder and its libraries without the window: the listing and its order, the name
 // check, and what loading makes of each kind of library (accepted, refused and unloaded).
+#include "tests/platform/paths/library_places.h"
 #include "tests/viewer/pluginhost/plugin_folders.h"
 #include "viewer/pluginhost/plugin_library.h"
 
@@ -7,6 +8,7 @@
 
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -125,6 +127,43 @@ TEST(PluginLibrary, AFileThatIsNoLibraryIsSkippedWithTheLoadersReason) {
     // A name that went missing since the listing.
     EXPECT_FALSE(loadPlugin(folder.path, "gone.so", entry, reason));
     EXPECT_NE(reason.find("gone.so"), std::string::npos) << reason;
+}
+
+// Loads a plug-in laid out as each case of the table does (rows that give files to another user,
+// or the others), and checks that only a trusted one's code ran; the plug-in folder, where a link
+// lies, must be trusted too.
+void LoadLibraryCases(bool rowsOfAnotherUser) {
+    std::vector<librarytest::LibraryCase> cases = librarytest::LibraryCases();
+    cases.push_back({"a link in a plug-in folder writable by others", 0755, false, 0755, false, 0757, false,
+                     "the folder {named} is writable by others"});
+    for (const auto& c : cases) {
+        if (c.needsRoot() != rowsOfAnotherUser) continue;
+        SCOPED_TRACE(c.what);
+        TempFolder folder;
+        const std::string named =
+            librarytest::LayOut(c, folder.path, pluginhosttest::kBuiltTestPlugins + "libtest_accepted.so", "marker.so");
+        ASSERT_FALSE(named.empty());
+        const std::string pluginFolder = named.substr(0, named.rfind('/') + 1);
+        const std::string ran = folder.path + "ran.txt";
+        setenv(librarytest::kRanVariable, ran.c_str(), 1);
+        PluginEntry entry;
+        std::string reason;
+        const bool accepted = loadPlugin(pluginFolder, "marker.so", entry, reason);
+        unsetenv(librarytest::kRanVariable);
+        EXPECT_EQ(accepted, c.trusted) << reason;
+        EXPECT_EQ(librarytest::Ran(ran), c.trusted);
+        if (accepted)
+            EXPECT_TRUE(unloadPlugin(entry, reason)) << reason;
+        else
+            EXPECT_EQ(reason, named + ": " + librarytest::Said(c, folder.path, "marker.so"));
+    }
+}
+
+TEST(PluginLibrary, LoadsOnlyALibraryThatNobodyButTheUserOrRootCanChange) { LoadLibraryCases(false); }
+
+TEST(PluginLibrary, LoadsNoLibraryOfAnotherUserNorFromItsFolder) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+    LoadLibraryCases(true);
 }
 
 }  // namespace

@@ -325,4 +325,42 @@ TEST_F(RemoteProgram, ARegistryWritableByItsGroupIsRefusedAndTheCameraStops) {
         << errors;
 }
 
+// A transform library that others could replace is not loaded: the registered library lies in a
+// folder that its group and others can write. No video transform is made, and the room's camera
+// stops as a network failure does, at its first frame.
+TEST_F(RemoteProgram, ATransformInAFolderOthersCanWriteIsRefusedAndTheCameraStops) {
+    const fs::path open = root / "transform";
+    const fs::path library = open / "libQNRClientVideoFilter.so";
+    fs::create_directory(open);
+    ASSERT_EQ(chmod(open.c_str(), 0755), 0);
+    fs::copy_file(folder / "libQNRClientVideoFilter.so", library);
+    const pid_t registering = Spawn({(fs::path(OV_PROGRAM_DIR) / "ov_regsvr").string(), library.string()},
+                                    {"OV_REGISTRY_FILE=" + (root / "registry.reg").string()}, nullptr);
+    ASSERT_EQ(WaitExit(registering, 30s), 0);
+    ASSERT_EQ(chmod(open.c_str(), 0777), 0);
+    const pid_t program = Start({"-z", port, "-m"}, "errors.txt");
+    ASSERT_GT(program, 0);
+    const std::vector<unsigned long> windows = FindWindows(xserver.display(), "^Ovelio", 1);
+    ASSERT_EQ(windows.size(), 1u) << "no window captioned Ovelio";
+    window = windows[0];
+    Client client("tcp://127.0.0.1:" + port);
+    // The label's text goes to the caption here.
+    std::string caption;
+    for (int i = 0; i < 300 && caption != "Ovelio, Disconnection"; ++i) {
+        caption = WindowName(xserver.display(), window);
+        if (caption != "Ovelio, Disconnection") std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_EQ(caption, "Ovelio, Disconnection");
+    EXPECT_EQ(Status(client), StatusText(3, 2, 0, 0));
+    EXPECT_EQ(client.ask("quit"), "ok");
+    EXPECT_EQ(WaitExit(program, 60s), 1);
+    const std::string errors = ReadFile(root / "errors.txt");
+    EXPECT_NE(errors.find("UMediaPlayer: no video transform, frames pass unchanged: class "
+                          "{D061F922-E690-4632-9A71-79E9F98EFF2A} names a library that others could have changed, "
+                          "refused: " +
+                          library.string() + ": the folder " + open.string() + " is writable by its group\n"),
+              std::string::npos)
+        << errors;
+}
+
 }  // namespace

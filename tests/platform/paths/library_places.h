@@ -1,0 +1,100 @@
+// Places for a library under test, as a loader meets them: a folder and the library in it, each
+// of given modes and owners, handed over by its own name or by a link from a folder of the
+// user's. One table of cases for every part that loads code (the plug-in host, the transform's
+// activation, the registration tool), each checking with a test library of its own that shows
+// whether its code ran: the test libraries append a line to the file that kRanVariable names as
+// they load. "Another user" is uid 65534; giving a file to it needs root.
+#pragma once
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace librarytest {
+
+constexpr uid_t kAnotherUser = 65534;
+constexpr const char* kRanVariable = "OV_TEST_LIBRARY_RAN";
+
+struct LibraryCase {
+    const char* what;
+    mode_t folderMode;      // of root/lib/, the library's folder
+    bool folderOfAnother;   // root/lib/ given to another user
+    mode_t fileMode;        // of root/lib/<name>
+    bool fileOfAnother;     // the library given to another user
+    mode_t linkFolderMode;  // 0: handed over as root/lib/<name>; else as a link root/named/<name>
+    bool trusted;           // whether it may be loaded
+    const char* said;       // the refusal's reason; {folder}, {file} and {named} stand for
+                            // root/lib, root/lib/<name> and root/named
+
+    bool needsRoot() const { return folderOfAnother || fileOfAnother; }
+};
+
+inline const std::vector<LibraryCase>& LibraryCases() {
+    static const std::vector<LibraryCase> cases = {
+        {"the user's library in the user's folder", 0755, false, 0755, false, 0, true, ""},
+        {"a library only its owner can read", 0700, false, 0600, false, 0, true, ""},
+        {"a library writable by its group", 0755, false, 0775, false, 0, false, "it is writable by its group"},
+        {"a library writable by others", 0755, false, 0757, false, 0, false, "it is writable by others"},
+        {"a folder writable by its group", 0775, false, 0755, false, 0, false,
+         "the folder {folder} is writable by its group"},
+        {"a folder writable by others", 0757, false, 0755, false, 0, false,
+         "the folder {folder} is writable by others"},
+        {"a folder open to all like /tmp", 01777, false, 0755, false, 0, false,
+         "the folder {folder} is writable by its group"},
+        {"a library of another user", 0755, false, 0755, true, 0, false, "it is owned by user 65534"},
+        {"a folder of another user", 0755, true, 0755, false, 0, false, "the folder {folder} is owned by user 65534"},
+        {"a link to the user's library", 0755, false, 0755, false, 0755, true, ""},
+        {"a link to a library writable by its group", 0755, false, 0775, false, 0755, false,
+         "its target {file} is writable by its group"},
+        {"a link into a folder writable by others", 0757, false, 0755, false, 0755, false,
+         "the folder {folder} is writable by others"},
+        {"a link to a library of another user", 0755, false, 0755, true, 0755, false,
+         "its target {file} is owned by user 65534"},
+    };
+    return cases;
+}
+
+// Lays c out in root (an empty folder of the user's, with a trailing '/') with a copy of library
+// under name; the name to hand to the loader, or empty when it could not be done.
+inline std::string LayOut(const LibraryCase& c, const std::string& root, const std::string& library,
+                          const std::string& name) {
+    namespace fs = std::filesystem;
+    const std::string folder = root + "lib";
+    const std::string file = folder + "/" + name;
+    std::error_code error;
+    fs::create_directory(folder, error);
+    if (error || !fs::copy_file(library, file, error)) return {};
+    if (chmod(file.c_str(), c.fileMode) != 0) return {};
+    if (c.fileOfAnother && chown(file.c_str(), kAnotherUser, kAnotherUser) != 0) return {};
+    if (chmod(folder.c_str(), c.folderMode) != 0) return {};
+    if (c.folderOfAnother && chown(folder.c_str(), kAnotherUser, kAnotherUser) != 0) return {};
+    if (c.linkFolderMode == 0) return file;
+    const std::string named = root + "named";
+    fs::create_directory(named, error);
+    if (error || chmod(named.c_str(), c.linkFolderMode) != 0) return {};
+    fs::create_symlink(file, named + "/" + name, error);
+    return error ? std::string() : named + "/" + name;
+}
+
+// c's reason for root and name.
+inline std::string Said(const LibraryCase& c, const std::string& root, const std::string& name) {
+    std::string text = c.said;
+    const std::pair<std::string, std::string> places[] = {
+        {"{folder}", root + "lib"}, {"{file}", root + "lib/" + name}, {"{named}", root + "named"}};
+    for (const auto& [mark, place] : places)
+        for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark))
+            text.replace(at, mark.size(), place);
+    return text;
+}
+
+// Whether a test library's code ran since the file named ran was last empty.
+inline bool Ran(const std::string& ran) {
+    std::ifstream in(ran);
+    return in && in.peek() != std::ifstream::traits_type::eof();
+}
+
+}  // namespace librarytest

@@ -1,0 +1,56 @@
+// The check of code before it is loaded, as an ordinary user meets it: the libraries that root
+// installed for everyone are trusted, those of any other user are not. (The table of places is
+// run by every part that loads code, in its own tests.)
+#include "platform/paths/own_file.h"
+#include "tests/platform/paths/library_places.h"
+#include "tests/platform/profile/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace {
+
+// What UntrustedLibraryReason says of path to uid, in a child process of that user.
+std::string ReasonFor(uid_t uid, const std::string& path) {
+    int out[2];
+    if (pipe(out) != 0) return "no pipe";
+    const pid_t child = fork();
+    if (child == 0) {
+        close(out[0]);
+        if (setgroups(0, nullptr) != 0 || setresgid(uid, uid, uid) != 0 || setresuid(uid, uid, uid) != 0) _exit(2);
+        std::string real;
+        const std::string why = platform::UntrustedLibraryReason(path, real);
+        const std::string answer = why.empty() ? "trusted " + real : why;
+        _exit(write(out[1], answer.data(), answer.size()) == static_cast<ssize_t>(answer.size()) ? 0 : 3);
+    }
+    close(out[1]);
+    std::string answer;
+    char buffer[512];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) answer.append(buffer, static_cast<std::size_t>(n));
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? answer : "the child failed";
+}
+
+TEST(UntrustedLibrary, RootsLibrariesAreTrustedByAnOrdinaryUserAndAThirdUsersAreNot) {
+    if (geteuid() != 0) GTEST_SKIP() << "running as another user needs root";
+    TempFolder folder;
+    ASSERT_EQ(chmod(folder.path.c_str(), 0755), 0);  // the ordinary user must reach the libraries
+    const std::string lib = folder.path + "lib";
+    ASSERT_EQ(mkdir(lib.c_str(), 0755), 0);
+    for (const char* name : {"root.so", "third.so"}) WriteBytes(lib + "/" + name, "library");
+    ASSERT_EQ(chmod((lib + "/root.so").c_str(), 0755), 0);
+    ASSERT_EQ(chown((lib + "/third.so").c_str(), 1234, 1234), 0);
+
+    EXPECT_EQ(ReasonFor(librarytest::kAnotherUser, lib + "/root.so"), "trusted " + lib + "/root.so");
+    EXPECT_EQ(ReasonFor(librarytest::kAnotherUser, lib + "/third.so"), "it is owned by user 1234");
+}
+
+}  // namespace

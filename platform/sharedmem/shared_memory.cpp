@@ -59,6 +59,19 @@ bool creatorLockHeld(int fd) {
     return range.l_type != F_UNLCK;
 }
 
+// Sizes the object and allocates all its pages; 0, or the error number.
+int reservePages(int fd, std::int64_t size) {
+    int error;
+    do {
+        error = posix_fallocate(fd, 0, static_cast<off_t>(size));
+    } while (error == EINTR);
+    return error;
+}
+
+// Whether the object's pages are all allocated: touching one that is not, in a full folder,
+// raises SIGBUS.
+bool pagesReserved(const struct stat& st) { return static_cast<std::int64_t>(st.st_blocks) * 512 >= st.st_size; }
+
 bool randomBytes(unsigned char* out, std::size_t count) {
     while (count > 0) {
         const ssize_t n = getrandom(out, count, 0);
@@ -103,13 +116,16 @@ bool SharedMemoryOwner::Create(const std::string& objectName, std::int64_t size)
         return false;
     }
     // Exclusively: an object found under the name is someone else's, never ours to take over.
-    const int fd = shm_open(objectName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    const int fd = shm_open(objectName.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NONBLOCK, 0600);
     if (fd < 0) return false;
-    if (ftruncate(fd, static_cast<off_t>(size)) != 0 || !takeCreatorLock(fd)) {
-        const int saved = errno;
+    // Its pages are reserved now, not when first touched: in a full folder a page touched later
+    // raises SIGBUS in whoever touches it, whereas here "no space" is a plain failure.
+    int error = reservePages(fd, size);
+    if (error == 0 && !takeCreatorLock(fd)) error = errno;
+    if (error != 0) {
         close(fd);
         shm_unlink(objectName.c_str());
-        errno = saved;
+        errno = error;
         return false;
     }
     fd_ = fd;
@@ -137,26 +153,35 @@ bool SharedMemoryOwner::CreateUnique(const std::string& prefix, std::int64_t siz
 int RemoveDeadObjects(const std::string& prefix) {
     if (prefix.size() < 2 || prefix[0] != '/') return 0;
     const std::string start = prefix.substr(1);
+    DIR* folder = opendir(kObjectFolder);
+    if (folder == nullptr) return 0;
+    const int folderFd = dirfd(folder);
     std::vector<std::string> dead;
-    if (DIR* folder = opendir(kObjectFolder)) {
-        while (const dirent* entry = readdir(folder)) {
-            const pid_t pid = uniqueNamePid(entry->d_name, start);
-            // A process that runs, or that we may not even signal, may be the creator.
-            if (pid > 0 && kill(pid, 0) != 0 && errno == ESRCH) dead.push_back(std::string("/") + entry->d_name);
-        }
-        closedir(folder);
+    while (const dirent* entry = readdir(folder)) {
+        const pid_t pid = uniqueNamePid(entry->d_name, start);
+        // A process that runs, or that we may not even signal, may be the creator.
+        if (pid > 0 && kill(pid, 0) != 0 && errno == ESRCH) dead.push_back(entry->d_name);
     }
     int removed = 0;
     for (const std::string& name : dead) {
-        const int fd = shm_open(name.c_str(), O_RDONLY | O_CLOEXEC, 0);
+        // Anyone may put anything under such a name: only a regular file of our own is opened,
+        // without following a link and without waiting (a FIFO's open waits for a writer), and
+        // what was opened is checked again.
+        struct stat named {};
+        if (fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
+            named.st_uid != geteuid())
+            continue;
+        const int fd = openat(folderFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
         if (fd < 0) continue;
         struct stat st {};
         // Ours, and no creator holds it: a creator in a process we cannot see (another pid
         // namespace) still does.
-        if (fstat(fd, &st) == 0 && st.st_uid == geteuid() && !creatorLockHeld(fd) && shm_unlink(name.c_str()) == 0)
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && st.st_dev == named.st_dev &&
+            st.st_ino == named.st_ino && !creatorLockHeld(fd) && unlinkat(folderFd, name.c_str(), 0) == 0)
             ++removed;
         close(fd);
     }
+    closedir(folder);
     return removed;
 }
 
@@ -166,7 +191,7 @@ void SharedMemoryOwner::Close() {
     // replaced it with its own.
     struct stat mine {};
     struct stat named {};
-    const int named_fd = shm_open(objectName_.c_str(), O_RDONLY | O_CLOEXEC, 0);
+    const int named_fd = shm_open(objectName_.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
     if (named_fd >= 0) {
         if (fstat(fd_, &mine) == 0 && fstat(named_fd, &named) == 0 && mine.st_ino == named.st_ino &&
             mine.st_dev == named.st_dev)
@@ -182,20 +207,22 @@ SharedMemoryView::~SharedMemoryView() { Close(); }
 
 int SharedMemoryView::openChecked(const std::string& objectName, std::int64_t length, std::int64_t required,
                                   OpenResult& result, std::uint64_t& device, std::uint64_t& inode) {
-    const int fd = shm_open(objectName.c_str(), O_RDWR | O_CLOEXEC, 0);
+    // Never waits: a FIFO under the name is refused below, not opened for a writer to come.
+    const int fd = shm_open(objectName.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK, 0);
     if (fd < 0) {
         result = OpenResult::NotFound;
         return -1;
     }
     struct stat st {};
-    if (fstat(fd, &st) != 0 || st.st_uid != geteuid()) {
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
         // Only an object of our own user is trusted with frames.
         close(fd);
         result = OpenResult::NotFound;
         return -1;
     }
-    // Touching pages beyond the object's end would raise SIGBUS: refuse a short object.
-    if (length < 0 || length > required || st.st_size < required) {
+    // Touching pages beyond the object's end, or pages it does not hold yet when its folder is
+    // full, would raise SIGBUS: refuse a short object and one whose pages are not all there.
+    if (length < 0 || length > required || st.st_size < required || !pagesReserved(st)) {
         close(fd);
         result = OpenResult::MapFailed;
         return -1;

@@ -18,10 +18,10 @@ namespace platform {
 // POSIX object name for a mapping name: "/<name>-<uid>".
 std::string SharedMemoryObjectName(const std::string& name);
 
-// The creator's handle: makes a fresh zero-filled object of the given size, created exclusively
-// and readable and writable by its user only, and removes the name again when it goes, unless
-// the name denotes another object by then. While it is open it holds a lock on the object that
-// tells other processes its creator is alive (RemoveDeadObjects).
+// The creator's handle: makes a fresh zero-filled object of the given size, its pages allocated
+// at once, created exclusively and readable and writable by its user only, and removes the name
+// again when it goes, unless the name denotes another object by then. While it is open it holds
+// a lock on the object that tells other processes its creator is alive (RemoveDeadObjects).
 class SharedMemoryOwner {
 public:
     SharedMemoryOwner() = default;
@@ -30,7 +30,8 @@ public:
     SharedMemoryOwner& operator=(const SharedMemoryOwner&) = delete;
 
     // objectName as from SharedMemoryObjectName. False (errno kept) when it cannot be made; a
-    // name that is already taken is not made (EEXIST).
+    // name that is already taken is not made (EEXIST), nor an object its folder has no room for
+    // (ENOSPC), which leaves nothing behind.
     bool Create(const std::string& objectName, std::int64_t size);
     // Creates the object under "<prefix><pid>-<16 random hex digits>", prefix as "/<name>-<uid>-":
     // the random part cannot be guessed, and a name that is taken all the same is drawn anew a
@@ -48,7 +49,9 @@ private:
 
 // Removes the objects "<prefix><pid>-<16 hex digits>" that CreateUnique made for this user and
 // whose creator is gone: its process no longer runs and nobody holds the creator's lock. The
-// objects of running creators, of other users and of other names stay. The number removed.
+// objects of running creators, of other users and of other names stay, and so does anything
+// under such a name that is not a regular file (a link, a FIFO, a folder, a socket): it is never
+// opened, so it can neither stop nor redirect the call. The number removed.
 int RemoveDeadObjects(const std::string& prefix);
 
 // A view of an existing object, for the time of one use.
@@ -56,8 +59,8 @@ class SharedMemoryView {
 public:
     enum class OpenResult {
         Opened,
-        NotFound,   // no object of that name (or not ours)
-        MapFailed   // it exists but is too small or cannot be mapped
+        NotFound,  // no object of that name (or not a regular file of ours)
+        MapFailed  // it exists but is too small, lacks some of its pages, or cannot be mapped
     };
 
     SharedMemoryView() = default;
@@ -66,7 +69,8 @@ public:
     SharedMemoryView& operator=(const SharedMemoryView&) = delete;
 
     // Opens the object read-write and maps its first `length` bytes; the object must hold at
-    // least `required` bytes (length <= required).
+    // least `required` bytes (length <= required), all of its pages allocated: a page that is
+    // not, touched in a full folder, would raise SIGBUS.
     OpenResult Open(const std::string& objectName, std::int64_t length, std::int64_t required);
     // Like Open, for a view kept from one use to the next: while the name still denotes the
     // object already open here (and that object still holds `required` bytes), the open file

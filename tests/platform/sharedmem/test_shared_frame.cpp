@@ -1,16 +1,22 @@
 // The shared frame memory: creation by the viewer, the writer's header and cut, the reader's
 // checks of the header and its answers.
+#include "tests/platform/sharedmem/private_shm.h"
 #include "tests/platform/sharedmem/shm_fixture.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -447,4 +453,200 @@ TEST_F(SharedFrameFixture, TakenPixelsAreHandedOverInPlaceAndARefusalIsUnreadabl
     seen.clear();
     EXPECT_EQ(platform::TakeSharedFrameWith(objectName_, 7, copy, keep), SharedFrameTake::NothingNew);
     EXPECT_TRUE(seen.empty());
+}
+
+namespace {
+
+// A pid that ran and is gone.
+pid_t DeadPid() {
+    const pid_t child = fork();
+    if (child == 0) _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+enum class Entry { Fifo, Link, Folder, Socket, File };
+
+// Makes the entry at path as the user uid, from a child process of that user; true when made.
+bool Plant(Entry kind, const std::string& path, uid_t uid, const std::string& linkTarget) {
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+        if (uid != geteuid() && (setresgid(uid, uid, uid) != 0 || setresuid(uid, uid, uid) != 0)) _exit(2);
+        int made = -1;
+        switch (kind) {
+        case Entry::Fifo: made = mkfifo(path.c_str(), 0666); break;
+        case Entry::Link: made = symlink(linkTarget.c_str(), path.c_str()); break;
+        case Entry::Folder: made = mkdir(path.c_str(), 0777); break;
+        case Entry::Socket: {
+            sockaddr_un address{};
+            address.sun_family = AF_UNIX;
+            if (path.size() >= sizeof address.sun_path) _exit(3);
+            std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+            const int s = socket(AF_UNIX, SOCK_STREAM, 0);
+            made = s < 0 ? -1 : bind(s, reinterpret_cast<const sockaddr*>(&address), sizeof address);
+            break;
+        }
+        case Entry::File: made = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666) >= 0 ? 0 : -1; break;
+        }
+        _exit(made == 0 ? 0 : 1);
+    }
+    int status = 0;
+    return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+mode_t EntryType(Entry kind) {
+    switch (kind) {
+    case Entry::Fifo: return S_IFIFO;
+    case Entry::Link: return S_IFLNK;
+    case Entry::Folder: return S_IFDIR;
+    case Entry::Socket: return S_IFSOCK;
+    case Entry::File: return S_IFREG;
+    }
+    return 0;
+}
+
+}  // namespace
+
+TEST_F(SharedFrameFixture, AnythingButARegularFileOfOursUnderADeadViewersNameIsLeftAlone) {
+    if (geteuid() != 0) GTEST_SKIP() << "planting entries as another user needs root";
+    constexpr uid_t kOther = 65534;
+    // A short base: a socket's path must fit in sockaddr_un.
+    setenv("OV_SHARED_FRAME_NAME", ("OvDead-" + std::to_string(getpid())).c_str(), 1);
+    const std::string prefix = platform::SharedFramePrefix();
+    const std::string folder = "/dev/shm/";
+    const pid_t dead = DeadPid();
+    int drawn = 0;
+    const auto deadName = [&] {
+        char hex[17];
+        std::snprintf(hex, sizeof hex, "%016x", ++drawn);
+        return prefix.substr(1) + std::to_string(dead) + "-" + hex;
+    };
+    // What a link could lead to: a regular file of ours that no creator holds.
+    const std::string target = folder + prefix.substr(1) + "target";
+    ASSERT_TRUE(Plant(Entry::File, target, geteuid(), ""));
+
+    struct Case {
+        const char* what;
+        Entry kind;
+        uid_t uid;
+        std::string path;
+    };
+    std::vector<Case> cases = {
+        {"another user's FIFO", Entry::Fifo, kOther, {}},
+        {"another user's link", Entry::Link, kOther, {}},
+        {"another user's folder", Entry::Folder, kOther, {}},
+        {"another user's socket", Entry::Socket, kOther, {}},
+        {"another user's regular file", Entry::File, kOther, {}},
+        {"our FIFO", Entry::Fifo, geteuid(), {}},
+        {"our link", Entry::Link, geteuid(), {}},
+        {"our folder", Entry::Folder, geteuid(), {}},
+        {"our socket", Entry::Socket, geteuid(), {}},
+    };
+    for (Case& c : cases) {
+        c.path = folder + deadName();
+        ASSERT_TRUE(Plant(c.kind, c.path, c.uid, target)) << c.what;
+    }
+    // Beside them, what a crashed viewer left: removed.
+    const std::string crashed = folder + deadName();
+    ASSERT_TRUE(Plant(Entry::File, crashed, geteuid(), ""));
+
+    // In a child, for a call stuck on a FIFO would never return.
+    const std::string outcome = privateshm::RunInChild(
+        [&] { return std::to_string(platform::RemoveDeadObjects(prefix)); }, std::chrono::seconds(30));
+    EXPECT_EQ(outcome, "1") << "RemoveDeadObjects";
+    struct stat st {};
+    EXPECT_NE(lstat(crashed.c_str(), &st), 0) << "the crashed viewer's memory stayed";
+    for (const Case& c : cases) {
+        ASSERT_EQ(lstat(c.path.c_str(), &st), 0) << c.what << " was removed";
+        EXPECT_EQ(st.st_mode & S_IFMT, EntryType(c.kind)) << c.what;
+        EXPECT_EQ(st.st_uid, c.uid) << c.what;
+        if (c.kind == Entry::Folder)
+            rmdir(c.path.c_str());
+        else
+            unlink(c.path.c_str());
+    }
+    EXPECT_EQ(lstat(target.c_str(), &st), 0) << "the link's target was removed";
+    unlink(target.c_str());
+    unlink(crashed.c_str());
+}
+
+// A folder with no room left: the frame memory is not made (not made with a size alone, whose
+// pages would be taken at the first write or read and raise SIGBUS there), and an object whose
+// pages are not all there is neither written nor read. In a tmpfs of the test's own.
+namespace {
+
+constexpr std::int64_t kSmallFolder = 4 << 20;
+
+std::vector<std::string> FolderEntries() {
+    std::vector<std::string> names;
+    if (DIR* folder = opendir("/dev/shm")) {
+        while (const dirent* entry = readdir(folder))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names.push_back(entry->d_name);
+        closedir(folder);
+    }
+    return names;
+}
+
+}  // namespace
+
+TEST_F(SharedFrameFixture, OnAFullFolderTheMemoryIsNotMadeAndNothingIsLeft) {
+    if (const std::string why = privateshm::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+    std::string skipped;
+    const std::string failure = privateshm::RunInside(
+        kSmallFolder,
+        [] {
+            if (!privateshm::Fill(kSmallFolder)) return std::string("the folder did not fill");
+            platform::SharedMemoryOwner owner;
+            errno = 0;
+            if (platform::CreateSharedFrame(owner)) return std::string("made on a full folder");
+            if (errno != ENOSPC) return std::string("not ENOSPC: ") + std::strerror(errno);
+            if (!platform::SharedFrameObjectName().empty()) return std::string("a name was published");
+            if (FolderEntries() != std::vector<std::string>{"filler"}) return std::string("something was left");
+            return std::string();
+        },
+        skipped);
+    if (!skipped.empty()) GTEST_SKIP() << skipped;
+    EXPECT_EQ(failure, "");
+}
+
+TEST_F(SharedFrameFixture, OnAFullFolderAnObjectLackingPagesIsNeitherWrittenNorRead) {
+    if (const std::string why = privateshm::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+    struct Case {
+        const char* what;
+        std::function<std::string(const std::string& name)> use;
+    };
+    const Case cases[] = {
+        {"writer",
+         [](const std::string& name) {
+             const std::vector<std::uint8_t> pixels(48, 1);
+             const int written = platform::WriteSharedFrameTo(name, header(1, 4, 4, 48), pixels.data());
+             return written == 2 ? std::string() : "written: " + std::to_string(written);
+         }},
+        {"reader",
+         [](const std::string& name) {
+             platform::SharedFrameCopy copy;
+             const SharedFrameTake taken = platform::TakeSharedFrame(name, 0, copy);
+             return taken == SharedFrameTake::Unreadable ? std::string()
+                                                         : "taken: " + std::to_string(static_cast<int>(taken));
+         }},
+    };
+    for (const Case& c : cases) {
+        std::string skipped;
+        const std::string failure = privateshm::RunInside(
+            kSmallFolder,
+            [&] {
+                // Of the memory's size, but its pages not taken yet: sized only, as a folder
+                // that fills up later finds it.
+                const int fd = shm_open(objectName_.c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+                if (fd < 0 || ftruncate(fd, ov::kSharedFrameMapSize) != 0) return std::string("not made");
+                close(fd);
+                if (!privateshm::Fill(kSmallFolder)) return std::string("the folder did not fill");
+                return c.use(objectName_);
+            },
+            skipped);
+        if (!skipped.empty()) GTEST_SKIP() << skipped;
+        EXPECT_EQ(failure, "") << c.what;
+    }
 }

@@ -11,6 +11,7 @@
 #include "platform/image/jpeg_file.h"
 #include "platform/pdf/pdf_page_count.h"
 #include "platform/qt/app_messages.h"
+#include "platform/qt/termination_signals.h"
 #include "viewer/files/file_names.h"
 #include "viewer/files/pictures.h"
 #include "viewer/mainwindow/TFMain.h"
@@ -21,19 +22,27 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QTimer>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <chrono>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 using Names = std::vector<std::string>;
@@ -808,6 +817,93 @@ TEST_F(MainFiles, AConverterThatHangsIsCutShortAndTheWindowGoesOn) {
     EXPECT_EQ(w.frame.displayBitmap.row(0)[0], 255 - w.frame.sourceBitmap.row(0)[0]);
     Show(WritePicture(dir / "b.bmp", 14, 14));
     EXPECT_EQ(w.frame.frameWidth, 14);
+}
+
+TEST_F(MainFiles, ADocumentRefusedFromItsFirstBytesIsNotCounted) {
+    // The page count would read a document behind a line of junk; the converter is not given it.
+    testfiles::WriteBytes(dir / "junk.pdf", "junk\n" + testfiles::MakePdf(kRgbPages));
+    ASSERT_EQ(platform::PdfPageCount(dir / "junk.pdf"), 3);
+    FilesWindow& w = Make();
+    EXPECT_FALSE(w.fOuvrirDocument(dir / "junk.pdf"));
+    EXPECT_EQ(w.files.pdfPageCount, 0);
+    EXPECT_TRUE(labels->isEmpty());
+}
+
+TEST_F(MainFiles, AWaitForADocumentEndsWhenTheWindowClosesOrTheProgramIsAskedToEnd) {
+    testfiles::TempDir tools;
+    // Answers the probe; on any other run marks that it started, leaves a helper that would
+    // write a second later, and hangs.
+    testfiles::WriteScript(tools / "hang", "[ \"$1\" = -version ] && exit 0\n"
+                                           ": > \"$OV_TEST_STARTED\"\n"
+                                           "( sleep 1; : > \"$OV_TEST_LATE\" ) &\n"
+                                           "exec sleep 60\n");
+    const std::string program = tools / "hang";
+    EnvScope named("OV_CONVERTER", program.c_str());
+    EnvScope limit("OV_CONVERTER_TIME_LIMIT_MS", nullptr);  // the full twenty seconds
+    const std::string startedMarker = tools / "started", lateMarker = tools / "late";
+    EnvScope started("OV_TEST_STARTED", startedMarker.c_str());
+    EnvScope late("OV_TEST_LATE", lateMarker.c_str());
+    testfiles::WriteBytes(dir / "doc.pdf", testfiles::MakePdf(kRgbPages));
+    // A terabyte that begins like a document (sparse): its count lasts the whole limit.
+    testfiles::WriteBytes(dir / "endless.pdf", "%PDF-1.4\n");
+    std::filesystem::resize_file(dir / "endless.pdf", std::uintmax_t{1} << 40);
+    WritePicture(dir / "a.bmp", 12, 12);
+    FilesWindow& w = Make();
+    ASSERT_EQ(w.files.converter.timeLimit, 20000ms);
+    w.show();
+    Show(dir / "a.bmp");
+    platform::TerminationSignals termination;
+    ASSERT_TRUE(termination.installed());
+    w.endRequested = [&termination] { return termination.requested(); };
+
+    enum class Ask { Close, Signal };
+    const struct {
+        const char* document;
+        bool paging;  // the next page of the open document rather than its opening
+        Ask ask;
+    } cases[] = {
+        {"endless.pdf", false, Ask::Close},  {"doc.pdf", false, Ask::Close}, {"doc.pdf", true, Ask::Close},
+        {"endless.pdf", false, Ask::Signal}, {"doc.pdf", true, Ask::Signal},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.document) + (c.paging ? ", next page" : "") +
+                     (c.ask == Ask::Close ? ", window closed" : ", SIGTERM"));
+        std::remove(startedMarker.c_str());
+        std::remove(lateMarker.c_str());
+        w.files.pdfPath = dir / c.document;
+        w.files.pdfPaging = true;
+        w.files.pdfPageCount = 3;
+        w.files.pdfPage = 0;
+        // What the user types meanwhile starts nothing: a second page would wait again.
+        QTimer::singleShot(100, &w, [&w] {
+            QCoreApplication::postEvent(&w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier));
+        });
+        std::thread signaller;
+        if (c.ask == Ask::Close)
+            QTimer::singleShot(400, &w, [&w] { w.close(); });
+        else
+            signaller = std::thread([] {
+                std::this_thread::sleep_for(400ms);
+                ::kill(::getpid(), SIGTERM);
+            });
+        const auto start = std::chrono::steady_clock::now();
+        if (c.paging)
+            w.fPageSuivante();
+        else
+            w.fOuvrirDocument(dir / c.document);
+        const auto took = std::chrono::steady_clock::now() - start;
+        if (signaller.joinable()) signaller.join();
+        EXPECT_LT(took, 10s) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+        EXPECT_EQ(w.files.pdfPage, c.paging ? 1 : 0);
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Ovelio, a.bmp"));
+        if (std::string(c.document) == "endless.pdf") {
+            EXPECT_FALSE(testfiles::Exists(startedMarker)) << "a converter ran after the end was asked";
+        }
+        std::this_thread::sleep_for(1500ms);
+        EXPECT_FALSE(testfiles::Exists(lateMarker)) << "the converter's helper outlived the wait";
+        w.show();
+        QCoreApplication::processEvents();
+    }
 }
 
 TEST_F(MainFiles, WithoutAConverterDocumentsAreNotOffered) {

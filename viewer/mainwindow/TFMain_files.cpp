@@ -167,15 +167,20 @@ void TFMain::fListeFichiers(const std::string& folder, std::vector<std::string>&
 // ---------------------------------------------------------------- Showing a still picture
 
 void TFMain::fArreterSourceCourante() {
+    if (source.modeSource != 2 && source.modeSource != 3) return;
+    source.statusSource = 1;
+    // A running source stops through its own stop, whose caption, label and "Camera" entry say
+    // that it stopped.
+    if (fEtatSource(source.modeSource) == 2) {
+        fMarcheArretSource(source.modeSource, 1);
+        return;
+    }
     // Stopping a source that does not run does nothing: the stop is asked whatever the request
     // last given, since a restart of the network camera does not go through one.
-    if (source.modeSource == 2) {
-        source.statusSource = 1;
+    if (source.modeSource == 2)
         collaborators_.capture->stop();
-    } else if (source.modeSource == 3) {
-        source.statusSource = 1;
+    else
         collaborators_.network->Stop();
-    }
 }
 
 bool TFMain::fMontrerImageFixe(TBitmap24& picture, const QString& caption) {

@@ -3,9 +3,11 @@
 // 127.0.0.1 would. Names that are no regular file or never end must leave the program answering
 // and ending on SIGTERM; a picture must not swell the program far beyond its decoded size; a
 // document holds the window at most one time limit, and an end asked meanwhile (a termination
-// signal, a close of the window) ends the program at once.
+// signal, a close of the window) ends the program at once; a picture that fails to load stops
+// the playing camera as its own stop does.
 #include "tests/support/closed_port.h"
 #include "tests/support/file_fixtures.h"
+#include "tests/support/media_server.h"
 #include "tests/support/program_run.h"
 #include "tests/support/remote_client.h"
 
@@ -365,6 +367,58 @@ TEST_F(DocumentWaits, AnEndAskedWhileTheViewerWaitsEndsTheProgramAtOnce) {
         // The converter's helper went with its group.
         std::this_thread::sleep_for(2500ms);
         EXPECT_FALSE(fs::exists(root / "late")) << "the converter's helper outlived the program";
+    }
+}
+
+// ---------------------------------------------------------------- A camera that a picture stops
+
+// The program on a room camera of the test media server, with the video transform registered.
+class CameraFiles : public FilesProgram {
+protected:
+    void SetUp() override {
+        ASSERT_GT(server.port(), 0);
+        ASSERT_NO_FATAL_FAILURE(MakeRoot());
+        fs::copy_file(fs::path(OV_PROGRAM_DIR) / "libQNRClientVideoFilter.so", folder / "libQNRClientVideoFilter.so");
+        const pid_t registering = Spawn(
+            {(fs::path(OV_PROGRAM_DIR) / "ov_regsvr").string(), (folder / "libQNRClientVideoFilter.so").string()},
+            {"OV_REGISTRY_FILE=" + (root / "registry.reg").string()});
+        ASSERT_EQ(WaitExit(registering, 30s), 0);
+    }
+
+    // The caption once it begins with `start`, or the last one read after a minute.
+    std::string CaptionStartsWith(const std::string& start) const {
+        std::string caption;
+        for (int i = 0; i < 600; ++i) {
+            caption = WindowName(xserver.display(), window);
+            if (caption.rfind(start, 0) == 0) break;
+            std::this_thread::sleep_for(100ms);
+        }
+        return caption;
+    }
+
+    ovtest::MediaServer server{{"--width", "160", "--height", "120", "--fps", "10"}};
+};
+
+TEST_F(CameraFiles, APictureThatFailsToLoadStopsThePlayingCameraAndSaysSo) {
+    testfiles::WriteBytes((root / "broken.jpg").string(), std::string("\xFF\xD8\xFF\xE0", 4) + "no picture here");
+    const struct {
+        bool labelInCaption;
+        std::string caption;
+    } cases[] = {
+        {false, "Ovelio, video source stopped"},  // the label on screen, the caption says why
+        {true, "Ovelio, Disconnection"},          // the label's text in the caption
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        ASSERT_NO_FATAL_FAILURE(Launch({}, server.address(), c.labelInCaption));
+        // The camera plays: its frames turn the activity text of the caption.
+        ASSERT_EQ(CaptionStartsWith("Ovelio, camera").rfind("Ovelio, camera", 0), 0u);
+        EXPECT_EQ(client->ask("display " + (root / "broken.jpg").string(), 60s), "ok");
+        EXPECT_EQ(CaptionBecomes(c.caption), c.caption);
+        EXPECT_NE(client->ask("status", 60s).value_or("no reply").find("\nstatusSource 1\n"), std::string::npos);
+        ASSERT_EQ(kill(program, SIGTERM), 0);
+        EXPECT_EQ(WaitExit(program, 60s), 1);
+        program = -1;
     }
 }
 

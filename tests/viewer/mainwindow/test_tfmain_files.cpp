@@ -87,21 +87,26 @@ private:
     std::shared_ptr<QStringList> texts_;
 };
 
-// Who asked the live sources to stop.
+// Who asked the live sources to stop, and whether they run.
 struct Stops {
     int network = 0;
     int capture = 0;
+    bool networkPlaying = false;
+    bool cameraRunning = false;
 };
 
 class WatchedNetwork final : public NetworkClient {
 public:
     void SetCamera(int) override {}
-    bool Playing() const override { return false; }
+    bool Playing() const override { return stops_->networkPlaying; }
     void SetSourceBitmap(TBitmap24&, std::uint8_t&) override {}
     explicit WatchedNetwork(std::shared_ptr<Stops> stops) : stops_(std::move(stops)) {}
     bool IsAvailable() const override { return false; }
     void Start() override {}
-    void Stop() override { ++stops_->network; }
+    void Stop() override {
+        ++stops_->network;
+        stops_->networkPlaying = false;
+    }
     void CountProcessedFrame() override {}
 
 private:
@@ -113,8 +118,10 @@ public:
     explicit WatchedCapture(std::shared_ptr<Stops> stops) : stops_(std::move(stops)) {}
     std::int32_t stop() override {
         ++stops_->capture;
+        stops_->cameraRunning = false;
         return 0;
     }
+    bool isRunning() override { return stops_->cameraRunning; }
 
 private:
     std::shared_ptr<Stops> stops_;
@@ -903,6 +910,58 @@ TEST_F(MainFiles, AWaitForADocumentEndsWhenTheWindowClosesOrTheProgramIsAskedToE
         EXPECT_FALSE(testfiles::Exists(lateMarker)) << "the converter's helper outlived the wait";
         w.show();
         QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(MainFiles, APictureOrPageStopsTheRunningSourceThroughItsOwnStop) {
+    testfiles::WriteBytes(dir / "broken.jpg", std::string("\xFF\xD8\xFF\xE0", 4) + "no picture here");
+    testfiles::WriteBytes(dir / "broken.pdf", "%PDF-1.4\nno document here\n");
+    FilesWindow& w = Make();
+    const std::function<void()> paths[] = {
+        [&w, this] { w.remoteDisplay(q(dir / "broken.jpg")); },  // the loader, as the remote "display" calls it
+        [&w, this] {                                             // the open-picture dialog
+            w.answers = {q(dir / "broken.jpg")};
+            w.fChargerImage(nullptr);
+        },
+        [&w, this] {  // the document dialog
+            w.answers = {q(dir / "broken.pdf")};
+            w.fSmOuvrirPDF(nullptr);
+        },
+        [&w, this] { w.fOuvrirDocument(dir / "broken.pdf"); },  // the document opener
+        [&w, this] {                                            // the page display
+            w.files.pdfPath = dir / "broken.pdf";
+            w.files.pdfPage = 1;
+            w.fAfficherPage();
+        },
+        [&w] {  // browsing
+            w.files.imageList = {"broken.jpg"};
+            w.files.imageIndex = -1;
+            w.fImageSuivanteClick();
+        },
+    };
+    const struct {
+        int kind;
+        QString label;
+    } sources[] = {{3, QStringLiteral("Disconnection")}, {2, QStringLiteral("Deactivate the camera")}};
+    for (const auto& source : sources) {
+        for (std::size_t i = 0; i < std::size(paths); ++i) {
+            SCOPED_TRACE("source " + std::to_string(source.kind) + ", path " + std::to_string(i));
+            w.source.modeSource = static_cast<std::uint8_t>(source.kind);
+            w.source.statusSource = 2;
+            stops->networkPlaying = source.kind == 3;
+            stops->cameraRunning = source.kind == 2;
+            w.setWindowTitle(QStringLiteral("Ovelio, camera  | "));
+            w.menus.smCamera->setText(QStringLiteral("Deactivate the camera"));
+            labels->clear();
+            paths[i]();
+            EXPECT_FALSE(stops->networkPlaying || stops->cameraRunning);
+            EXPECT_EQ(w.source.statusSource, 1);
+            EXPECT_EQ(w.source.modeSource, source.kind);  // a stop keeps the kind
+            EXPECT_EQ(w.windowTitle(), QStringLiteral("Ovelio, video source stopped"));
+            ASSERT_FALSE(labels->isEmpty());
+            EXPECT_EQ(labels->front(), source.label);
+            EXPECT_EQ(w.menus.smCamera->text(), QStringLiteral("Activate the camera"));
+        }
     }
 }
 

@@ -92,11 +92,11 @@ bool isUserInput(QEvent::Type type) {
     }
 }
 
-// The main thread's wait for the page count or the converter. Between its checks the window's
-// events run, for the window system counts a close among the user's input: a close of the
-// main window is heard at once. What the user types or clicks meanwhile is dropped, so that no
-// command starts inside the wait. The wait ends early when the main window closes or the
-// program is asked to end; the runner then kills the converter's group.
+// The main thread's wait for the page count or the converter. Between its checks every pending
+// event runs: the toolkit holds a window manager's close request back with the user's input,
+// so nothing narrower would hear it. What the user types or clicks meanwhile is dropped, so
+// that no command starts inside the wait. The wait ends early when the main window closes or
+// the program is asked to end; the runner then kills the converter's group.
 class WaitWatch final : public QObject {
 public:
     WaitWatch(const QWidget& window, const std::function<bool()>& endRequested)

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
+#include <string_view>
 #include <sys/syscall.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -24,12 +25,19 @@ std::string ErrnoText(const char* what, int error) {
     return std::string(what) + ": " + std::strerror(error);
 }
 
+// How often a caller's stop check is asked while the child runs.
+constexpr std::chrono::milliseconds kStopCheckPeriod {50};
+
+enum class WaitResult { Ended, TimedOut, Stopped };
+
 // Waits until the child has ended (leaving it a zombie, so its pid and group id cannot be
-// reused yet) or the deadline passes; true when it ended.
-bool WaitForEnd(pid_t pid, Clock::time_point deadline) {
+// reused yet), the deadline passes or the stop check says so.
+WaitResult WaitForEnd(pid_t pid, Clock::time_point deadline, const std::function<bool()>& stopWaiting) {
     // A descriptor that becomes readable when the child ends (the system header of this C
     // library lacks C linkage for pidfd_open, so the call is made directly).
     const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+    const long longest = stopWaiting ? kStopCheckPeriod.count() : 1000;
+    WaitResult result = WaitResult::Ended;
     for (;;) {
         siginfo_t info {};
         int rc = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
@@ -38,19 +46,42 @@ bool WaitForEnd(pid_t pid, Clock::time_point deadline) {
         const auto now = Clock::now();
         const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
         if (now >= deadline) {
-            if (pidfd >= 0) close(pidfd);
-            return false;
+            result = WaitResult::TimedOut;
+            break;
+        }
+        if (stopWaiting && stopWaiting()) {
+            result = WaitResult::Stopped;
+            break;
         }
         if (pidfd >= 0) {
             pollfd p {pidfd, POLLIN, 0};
-            poll(&p, 1, static_cast<int>(left.count() < 1000 ? left.count() : 1000));
+            poll(&p, 1, static_cast<int>(left.count() < longest ? left.count() : longest));
         } else {
             // Kernels without pidfd: look again every few milliseconds.
             usleep(5000);
         }
     }
     if (pidfd >= 0) close(pidfd);
-    return true;
+    return result;
+}
+
+// Whether `change` ("NAME=value") sets the variable `name`.
+bool Sets(const std::string& change, std::string_view name) {
+    return change.size() > name.size() && change.compare(0, name.size(), name) == 0 && change[name.size()] == '=';
+}
+
+// The caller's environment with `changes` ("NAME=value") in place of the entries of their names.
+std::vector<std::string> ChangedEnvironment(const std::vector<std::string>& changes) {
+    std::vector<std::string> all;
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string_view entry(*e);
+        const std::string_view name = entry.substr(0, entry.find('='));
+        bool changed = false;
+        for (const std::string& c : changes) changed = changed || Sets(c, name);
+        if (!changed) all.emplace_back(entry);
+    }
+    all.insert(all.end(), changes.begin(), changes.end());
+    return all;
 }
 
 void Reap(pid_t pid, ProcessOutcome& outcome) {
@@ -92,7 +123,8 @@ std::string FindProgram(const std::string& name) {
     return {};
 }
 
-ProcessOutcome RunProcess(const std::vector<std::string>& args, std::chrono::milliseconds limit) {
+ProcessOutcome RunProcess(const std::vector<std::string>& args, std::chrono::milliseconds limit,
+                          const RunOptions& options) {
     ProcessOutcome outcome;
     if (args.empty() || args[0].empty()) {
         outcome.detail = "no program named";
@@ -102,6 +134,14 @@ ProcessOutcome RunProcess(const std::vector<std::string>& args, std::chrono::mil
     argv.reserve(args.size() + 1);
     for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    // Made before the child exists: the caller's own environment is never changed for it.
+    std::vector<std::string> environment;
+    std::vector<char*> envp;
+    if (!options.environment.empty()) {
+        environment = ChangedEnvironment(options.environment);
+        for (auto& e : environment) envp.push_back(e.data());
+        envp.push_back(nullptr);
+    }
 
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attr;
@@ -123,7 +163,7 @@ ProcessOutcome RunProcess(const std::vector<std::string>& args, std::chrono::mil
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
     pid_t pid = -1;
-    const int rc = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), environ);
+    const int rc = posix_spawnp(&pid, argv[0], &actions, &attr, argv.data(), envp.empty() ? environ : envp.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attr);
     if (rc != 0) {
@@ -132,15 +172,18 @@ ProcessOutcome RunProcess(const std::vector<std::string>& args, std::chrono::mil
     }
 
     const auto deadline = Clock::now() + (limit.count() > 0 ? limit : std::chrono::milliseconds(0));
-    const bool ended = WaitForEnd(pid, deadline);
+    const WaitResult waited = WaitForEnd(pid, deadline, options.stopWaiting);
     // The leader is alive or a zombie here, so its group id still names our group only.
     kill(-pid, SIGKILL);
     Reap(pid, outcome);
-    if (!ended) {
-        outcome.state = ProcessOutcome::State::TimedOut;
+    if (waited != WaitResult::Ended) {
+        outcome.state =
+            waited == WaitResult::TimedOut ? ProcessOutcome::State::TimedOut : ProcessOutcome::State::Stopped;
         outcome.exitCode = -1;
         outcome.signal = 0;
-        outcome.detail = args[0] + ": no end within " + std::to_string(limit.count()) + " ms; killed";
+        outcome.detail = args[0] + (waited == WaitResult::TimedOut
+                                        ? ": no end within " + std::to_string(limit.count()) + " ms; killed"
+                                        : ": no longer waited for; killed");
     } else if (outcome.signal != 0) {
         outcome.state = ProcessOutcome::State::Signalled;
     } else {

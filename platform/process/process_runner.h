@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,7 +15,8 @@ struct ProcessOutcome {
         NotStarted,  // the program could not be started (not found, not executable, ...)
         Exited,      // it ended by itself; exitCode holds its status
         Signalled,   // it was ended by a signal it did not expect from us; signal holds it
-        TimedOut     // the time limit ran out; its whole process group was killed
+        TimedOut,    // the time limit ran out; its whole process group was killed
+        Stopped      // the caller stopped waiting before its end; its whole process group was killed
     };
     State state = State::NotStarted;
     int exitCode = -1;
@@ -25,11 +27,23 @@ struct ProcessOutcome {
     bool finishedInTime() const { return state == State::Exited || state == State::Signalled; }
 };
 
+// What a run takes besides its arguments and time limit.
+struct RunOptions {
+    // Variables given to the program alone, each "NAME=value", in place of the caller's of that
+    // name. The caller's environment is only read, never changed: other threads may read it.
+    std::vector<std::string> environment;
+    // Asked about every 50 ms while the program runs, on the calling thread; true stops the
+    // wait as the time limit does (the program's group is killed; state Stopped).
+    std::function<bool()> stopWaiting;
+};
+
 // Starts args[0] (looked up in PATH when it holds no '/') with args as its argument vector and
 // waits for it at most `limit`. On the limit the process group is killed and reaped, so nothing
 // of the run outlives the call; members of the group left behind by a program that ended are
-// killed too. The caller's environment and current folder are inherited.
-ProcessOutcome RunProcess(const std::vector<std::string>& args, std::chrono::milliseconds limit);
+// killed too. The caller's environment, changed by options.environment, and current folder are
+// inherited.
+ProcessOutcome RunProcess(const std::vector<std::string>& args, std::chrono::milliseconds limit,
+                          const RunOptions& options = {});
 
 // Path of the first executable file named `name` in PATH (or `name` itself when it holds a
 // '/' and is executable); empty when there is none.

@@ -14,12 +14,17 @@ namespace {
 // The pipe's writing end as the handler sees it: a lock-free atomic, safe to read there.
 std::atomic<int> writeEnd{-1};
 static_assert(std::atomic<int>::is_always_lock_free);
+// Raised by the handler; lock-free, so safe to write there.
+std::atomic<bool> caught{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 extern "C" void onTerminationSignal(int number) {
-    // Only async-signal-safe work here: one write(2), errno kept for the interrupted code.
+    // Only async-signal-safe work here: a lock-free store and one write(2), errno kept for the
+    // interrupted code.
     const int saved = errno;
     const int fd = writeEnd.load(std::memory_order_relaxed);
     if (fd >= 0) {
+        caught.store(true);
         const auto byte = static_cast<unsigned char>(number);
         [[maybe_unused]] const ssize_t written = ::write(fd, &byte, 1);  // a full pipe drops it
     }
@@ -36,6 +41,7 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
     }
     notifier_ = new QSocketNotifier(pipe_[0], QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignals::readPipe);
+    caught.store(false);
     writeEnd.store(pipe_[1]);
 
     struct sigaction action = {};
@@ -56,6 +62,8 @@ TerminationSignals::~TerminationSignals() {
     ::close(pipe_[0]);
     ::close(pipe_[1]);
 }
+
+bool TerminationSignals::requested() const { return pipe_[1] >= 0 && caught.load(); }
 
 void TerminationSignals::readPipe() {
     unsigned char bytes[16];

@@ -99,6 +99,8 @@ int OvelioMain(int argc, char** argv) {
 
         settings = std::make_unique<TOvSettings>();
         main = createMainWindow(*settings, options);
+        // A termination signal caught while the window waits for a document ends that wait.
+        main->endRequested = [&terminationSignals] { return terminationSignals.requested(); };
         // Closing it ends the message loop, whatever other windows are open.
         app.setMainWindow(main.get());
         // The desktop session about to end: the settings reach the file first, for the session

@@ -9,6 +9,7 @@
 
 #include "platform/image/bmp_file.h"
 #include "platform/image/image_file.h"
+#include "platform/pdf/pdf_page_count.h"
 
 namespace ovfiles {
 
@@ -58,6 +59,14 @@ bool LinkInto(const PrivateFolder& folder, const std::string& name, const std::s
     return true;
 }
 
+// A run of the converter in the folder: its temporary files (ImageMagick's, and through TMPDIR
+// those of its delegates) go there, and with the folder when the run is over or cut short.
+platform::RunOptions RunIn(const PrivateFolder& folder, const std::function<bool()>& stopWaiting) {
+    std::string path = folder.path();
+    path.pop_back();  // its trailing '/'
+    return platform::RunOptions{{"MAGICK_TEMPORARY_PATH=" + path, "TMPDIR=" + path}, stopWaiting};
+}
+
 bool StartsWith(const unsigned char* head, std::size_t n, const char* magic, std::size_t length) {
     return n >= length && std::memcmp(head, magic, length) == 0;
 }
@@ -82,8 +91,9 @@ Converter FindConverter() {
     return converter;
 }
 
-platform::ProcessOutcome executerCommande(const std::vector<std::string>& args, std::chrono::milliseconds limit) {
-    return platform::RunProcess(args, std::min(limit, kConverterTimeLimit));
+platform::ProcessOutcome executerCommande(const std::vector<std::string>& args, std::chrono::milliseconds limit,
+                                          const platform::RunOptions& options) {
+    return platform::RunProcess(args, std::min(limit, kConverterTimeLimit), options);
 }
 
 bool ProbeConverter(const Converter& converter) {
@@ -122,6 +132,11 @@ std::vector<std::string> PdfCopyCommand(const Converter& converter, SavedFormat 
 }
 
 PageRender RenderDocumentPage(const Converter& converter, const std::string& documentPath, int page, TBitmap24& out) {
+    return RenderDocumentPage(converter, documentPath, page, out, converter.timeLimit);
+}
+
+PageRender RenderDocumentPage(const Converter& converter, const std::string& documentPath, int page, TBitmap24& out,
+                              std::chrono::milliseconds limit, const std::function<bool()>& stopWaiting) {
     PageRender render;
     if (converter.program.empty()) {
         render.detail = "no image converter";
@@ -136,6 +151,10 @@ PageRender RenderDocumentPage(const Converter& converter, const std::string& doc
         render.detail = documentPath + ": not a document the converter may read";
         return render;
     }
+    if (limit.count() <= 0 || (stopWaiting && stopWaiting())) {
+        render.detail = documentPath + ": no time left for the converter";
+        return render;
+    }
     PrivateFolder folder;
     if (!folder.ok()) {
         render.detail = std::string("private folder: ") + std::strerror(folder.error());
@@ -144,7 +163,7 @@ PageRender RenderDocumentPage(const Converter& converter, const std::string& doc
     if (!LinkInto(folder, "document", documentPath, render.detail)) return render;
     const std::string pageFile = folder.path() + "page.bmp";
     render.run = executerCommande(PageCommand(converter, coder, folder.path() + "document", page, pageFile),
-                                  converter.timeLimit);
+                                  std::min(limit, converter.timeLimit), RunIn(folder, stopWaiting));
     if (!render.run.finishedInTime()) {
         render.detail = render.run.detail;
         return render;  // a page half written before the kill goes with the folder
@@ -155,7 +174,25 @@ PageRender RenderDocumentPage(const Converter& converter, const std::string& doc
     return render;
 }
 
-bool MakePdfCopy(const Converter& converter, const std::string& savedPath, SavedFormat format, std::string& detail) {
+DocumentOpening OpenDocument(const Converter& converter, const std::string& documentPath, TBitmap24& out,
+                             const std::function<bool()>& stopWaiting) {
+    DocumentOpening opening;
+    // A file the converter may not read is refused from its first bytes: the page count would
+    // read all of it first, which for a huge file of garbage lasts the whole time limit.
+    if (DocumentCoder(documentPath).empty()) {
+        opening.first.detail = documentPath + ": not a document the converter may read";
+        return opening;
+    }
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + converter.timeLimit;
+    opening.pageCount = platform::PdfPageCount(documentPath, converter.timeLimit, stopWaiting);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    opening.first = RenderDocumentPage(converter, documentPath, 0, out, left, stopWaiting);
+    return opening;
+}
+
+bool MakePdfCopy(const Converter& converter, const std::string& savedPath, SavedFormat format, std::string& detail,
+                 const std::function<bool()>& stopWaiting) {
     if (converter.program.empty()) {
         detail = "no image converter";
         return false;
@@ -168,7 +205,8 @@ bool MakePdfCopy(const Converter& converter, const std::string& savedPath, Saved
     if (!LinkInto(folder, "picture", savedPath, detail)) return false;
     const std::string pdfFile = folder.path() + "copy.pdf";
     const platform::ProcessOutcome run =
-        executerCommande(PdfCopyCommand(converter, format, folder.path() + "picture", pdfFile), converter.timeLimit);
+        executerCommande(PdfCopyCommand(converter, format, folder.path() + "picture", pdfFile), converter.timeLimit,
+                         RunIn(folder, stopWaiting));
     if (run.state != platform::ProcessOutcome::State::Exited || run.exitCode != 0) {
         // A run that failed or was cut short may have left a partial PDF: it is not copied.
         detail = run.detail.empty() ? savedPath + ": the converter failed (status " + std::to_string(run.exitCode) + ")"

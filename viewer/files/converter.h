@@ -6,10 +6,12 @@
 // explicit coder prefix that we choose from the file's first bytes, so a crafted name (a
 // leading '-', quotes, blanks, "msl:", "[...]", '%') or crafted content cannot pick another
 // coder. The page is written to a fixed name in that folder, and the folder goes when the run
-// ends, so no stale page survives.
+// ends, so no stale page survives. The converter keeps its own temporary files there too (its
+// delegates such as Ghostscript as well), so a run cut short leaves none elsewhere.
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,7 +40,8 @@ Converter FindConverter();
 // started() is the "process started" answer the callers look at; finishedInTime() tells
 // whether its output may be read.
 platform::ProcessOutcome executerCommande(const std::vector<std::string>& args,
-                                          std::chrono::milliseconds limit = kConverterTimeLimit);
+                                          std::chrono::milliseconds limit = kConverterTimeLimit,
+                                          const platform::RunOptions& options = {});
 
 // The start-up probe: true when the converter starts ("Open (PDF, image ...)" and the PDF
 // copy of snapshots are then offered).
@@ -63,14 +66,30 @@ struct PageRender {
 
 // Renders page `page` (from 0) of the document at kPageDensity dots per inch, without alpha,
 // and loads it into `out` (a scratch bitmap: it holds no meaningful picture unless loaded).
-// A run that timed out, wrote nothing or wrote an unreadable bitmap loads nothing.
+// A run that timed out, wrote nothing or wrote an unreadable bitmap loads nothing. The run
+// takes at most `limit` (none is started without time left) and ends early when `stopWaiting`
+// says so; without a limit, the converter's.
 PageRender RenderDocumentPage(const Converter& converter, const std::string& documentPath, int page,
                               TBitmap24& out);
+PageRender RenderDocumentPage(const Converter& converter, const std::string& documentPath, int page, TBitmap24& out,
+                              std::chrono::milliseconds limit, const std::function<bool()>& stopWaiting = {});
+
+struct DocumentOpening {
+    int pageCount = 0;  // 0 when the document could not be counted
+    PageRender first;   // its first page
+};
+
+// Opens a document: its first bytes must name a coder the converter may read (anything else is
+// refused before it is read further), then its page count and its first page, both within one
+// converter time limit; `stopWaiting` ends either wait early.
+DocumentOpening OpenDocument(const Converter& converter, const std::string& documentPath, TBitmap24& out,
+                             const std::function<bool()>& stopWaiting = {});
 
 // Makes the PDF copy of a saved picture: the saved path with ".pdf" in place of its extension,
-// written through a temporary name. False with the reason in `detail`.
-bool MakePdfCopy(const Converter& converter, const std::string& savedPath, SavedFormat format,
-                 std::string& detail);
+// written through a temporary name. False with the reason in `detail`. `stopWaiting` ends the
+// wait for the converter early.
+bool MakePdfCopy(const Converter& converter, const std::string& savedPath, SavedFormat format, std::string& detail,
+                 const std::function<bool()>& stopWaiting = {});
 
 // "page n/N" for page index `page` (from 0) of `count` pages; empty when count is 0 or less.
 std::string PageLabel(int page, int count);

@@ -22,6 +22,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,9 @@ public:
     bool pdfAvailable = false;  // the image converter can be started
     int exitCode = 1;
     bool terminated = false;
+    // True once the program has been asked to end (a termination signal): the waits of the file
+    // commands for the page count and the converter then give up. The program entry sets it.
+    std::function<bool()> endRequested;
 
     JChrono chrono;
     JFrequencemetre frequencemetre;

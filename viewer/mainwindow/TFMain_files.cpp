@@ -5,7 +5,6 @@
 
 #include "include/ov/app_messages.h"
 #include "platform/paths/documents_folder.h"
-#include "platform/pdf/pdf_page_count.h"
 #include "platform/qt/app_messages.h"
 #include "viewer/display/rotation.h"
 #include "viewer/files/converter.h"
@@ -17,6 +16,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QGuiApplication>
@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -64,6 +65,71 @@ bool nameTaken(const std::string& path) {
     return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
 }
 
+bool isUserInput(QEvent::Type type) {
+    switch (type) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::NonClientAreaMouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonRelease:
+        case QEvent::NonClientAreaMouseButtonDblClick:
+        case QEvent::NonClientAreaMouseMove:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel:
+        case QEvent::TabletPress:
+        case QEvent::TabletMove:
+        case QEvent::TabletRelease: return true;
+        default: return false;
+    }
+}
+
+// The main thread's wait for the page count or the converter. Between its checks every pending
+// event runs: the toolkit holds a window manager's close request back with the user's input,
+// so nothing narrower would hear it. What the user types or clicks meanwhile is dropped, so
+// that no command starts inside the wait. The wait ends early when the main window closes or
+// the program is asked to end; the runner then kills the converter's group.
+class WaitWatch final : public QObject {
+public:
+    WaitWatch(const QWidget& window, const std::function<bool()>& endRequested)
+        : window_(window), endRequested_(endRequested) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+    ~WaitWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+    WaitWatch(const WaitWatch&) = delete;
+    WaitWatch& operator=(const WaitWatch&) = delete;
+
+    // The stop check handed to the runner and the page count.
+    std::function<bool()> stopWaiting() {
+        return [this] {
+            if (ended()) return true;
+            QCoreApplication::processEvents();
+            return ended();
+        };
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == &window_ && event->type() == QEvent::Close) closed_ = true;
+        return isUserInput(event->type());
+    }
+
+private:
+    bool ended() const { return closed_ || (endRequested_ && endRequested_()); }
+
+    const QWidget& window_;
+    const std::function<bool()>& endRequested_;
+    bool closed_ = false;
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------- Construction
@@ -101,15 +167,20 @@ void TFMain::fListeFichiers(const std::string& folder, std::vector<std::string>&
 // ---------------------------------------------------------------- Showing a still picture
 
 void TFMain::fArreterSourceCourante() {
+    if (source.modeSource != 2 && source.modeSource != 3) return;
+    source.statusSource = 1;
+    // A running source stops through its own stop, whose caption, label and "Camera" entry say
+    // that it stopped.
+    if (fEtatSource(source.modeSource) == 2) {
+        fMarcheArretSource(source.modeSource, 1);
+        return;
+    }
     // Stopping a source that does not run does nothing: the stop is asked whatever the request
     // last given, since a restart of the network camera does not go through one.
-    if (source.modeSource == 2) {
-        source.statusSource = 1;
+    if (source.modeSource == 2)
         collaborators_.capture->stop();
-    } else if (source.modeSource == 3) {
-        source.statusSource = 1;
+    else
         collaborators_.network->Stop();
-    }
 }
 
 bool TFMain::fMontrerImageFixe(TBitmap24& picture, const QString& caption) {
@@ -166,14 +237,19 @@ bool TFMain::fOuvrirDocument(const std::string& path) {
     files.pdfPaging = true;
     files.pdfPage = 0;
     const WaitCursor wait;
-    // Bounded like a converter run: a huge file of garbage must not hold the window longer.
-    files.pdfPageCount = platform::PdfPageCount(path, files.converter.timeLimit);
+    // The page count and the first page within one time limit: a huge file of garbage must not
+    // hold the window longer.
     TBitmap24 page;
-    const ovfiles::PageRender render = ovfiles::RenderDocumentPage(files.converter, path, 0, page);
+    ovfiles::DocumentOpening opening;
+    {
+        WaitWatch watch(*this, endRequested);
+        opening = ovfiles::OpenDocument(files.converter, path, page, watch.stopWaiting());
+    }
+    files.pdfPageCount = opening.pageCount;
     const std::string label = ovfiles::PageLabel(0, files.pdfPageCount);
     if (!label.empty()) fDisplayMessage(QString::fromStdString(label), 1);
-    if (!render.loaded) logDetail("cannot show the document's page", render.detail);
-    return fMontrerPage(page, render.loaded);
+    if (!opening.first.loaded) logDetail("cannot show the document's page", opening.first.detail);
+    return fMontrerPage(page, opening.first.loaded);
 }
 
 bool TFMain::fAfficherPage() {
@@ -181,7 +257,12 @@ bool TFMain::fAfficherPage() {
     const WaitCursor wait;
     QCoreApplication::processEvents();
     TBitmap24 page;
-    const ovfiles::PageRender render = ovfiles::RenderDocumentPage(files.converter, files.pdfPath, files.pdfPage, page);
+    ovfiles::PageRender render;
+    {
+        WaitWatch watch(*this, endRequested);
+        render = ovfiles::RenderDocumentPage(files.converter, files.pdfPath, files.pdfPage, page,
+                                             files.converter.timeLimit, watch.stopWaiting());
+    }
     const std::string label = ovfiles::PageLabel(files.pdfPage, files.pdfPageCount);
     if (!label.empty()) fDisplayMessage(QString::fromStdString(label), 1);
     if (!render.loaded) logDetail("cannot show the document's page", render.detail);
@@ -339,7 +420,9 @@ std::string TFMain::fSauverImage(const std::string& base, ovfiles::AtomicFile::E
     fBip();
     if (settings.images.pdfCopy) {
         std::string detail;
-        if (!ovfiles::MakePdfCopy(files.converter, saved.path, format, detail)) logDetail("no PDF copy", detail);
+        WaitWatch watch(*this, endRequested);
+        if (!ovfiles::MakePdfCopy(files.converter, saved.path, format, detail, watch.stopWaiting()))
+            logDetail("no PDF copy", detail);
     }
     return saved.path;
 }

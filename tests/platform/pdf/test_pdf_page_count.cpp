@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 TEST(PdfPageCount, CountsThePagesOfADocument)
@@ -57,9 +58,10 @@ namespace {
 
 // The page count of `path` run in a child process, so that a count that never ends cannot hang
 // the test: the count, or -1 when the child had not ended after `wait` (it is then killed).
-int CountInChild(const std::string& path, std::chrono::milliseconds limit, std::chrono::seconds wait) {
+int CountInChild(const std::string& path, std::chrono::milliseconds limit, std::chrono::seconds wait,
+                 const std::function<bool()>& stopWaiting = {}) {
     const pid_t child = fork();
-    if (child == 0) _exit(platform::PdfPageCount(path, limit) & 0x7F);
+    if (child == 0) _exit(platform::PdfPageCount(path, limit, stopWaiting) & 0x7F);
     if (child < 0) return -2;
     const auto end = std::chrono::steady_clock::now() + wait;
     while (std::chrono::steady_clock::now() < end) {
@@ -93,4 +95,21 @@ TEST(PdfPageCount, NamesThatAreNoRegularFileOrNeverEndCountNoPageAndReturn) {
     testfiles::WriteBytes(dir / "two.pdf", testfiles::MakePdf({{1, 0, 0}, {0, 1, 0}}));
     ASSERT_EQ(symlink((dir / "two.pdf").c_str(), (dir / "link.pdf").c_str()), 0);
     EXPECT_EQ(platform::PdfPageCount(dir / "link.pdf", std::chrono::milliseconds(20000)), 2);
+}
+
+TEST(PdfPageCount, AStopRequestEndsTheCountOfAnEndlessFile) {
+    testfiles::TempDir dir;
+    // A terabyte behind a real document's start, sparse: its count would last the whole limit.
+    testfiles::WriteBytes(dir / "endless.pdf", testfiles::MakePdf({{1, 0, 0}}).substr(0, 200));
+    std::filesystem::resize_file(dir / "endless.pdf", std::uintmax_t{1} << 40);
+    const auto start = std::chrono::steady_clock::now();
+    const auto stopAfterAMoment = [start] {
+        return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(300);
+    };
+    // An hour's limit: only the stop request can end it within the wait.
+    EXPECT_EQ(CountInChild(dir / "endless.pdf", std::chrono::hours(1), std::chrono::seconds(30), stopAfterAMoment), 0);
+
+    // A check that never asks to stop changes nothing.
+    testfiles::WriteBytes(dir / "three.pdf", testfiles::MakePdf({{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}));
+    EXPECT_EQ(platform::PdfPageCount(dir / "three.pdf", std::chrono::seconds(20), [] { return false; }), 3);
 }

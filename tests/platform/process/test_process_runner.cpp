@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <sstream>
 #include <thread>
 
@@ -122,6 +123,61 @@ TEST(ProcessRunner, TimeLimitKillsTheWholeGroup)
     EXPECT_TRUE(NoChildLeft());
     std::this_thread::sleep_for(1500ms);
     EXPECT_FALSE(testfiles::Exists(dir / "late")) << "a member of the group outlived the time limit";
+}
+
+TEST(ProcessRunner, AStopRequestEndsTheWaitAndTheWholeGroup)
+{
+    testfiles::TempDir dir;
+    const auto start = std::chrono::steady_clock::now();
+    int asked = 0;
+    platform::RunOptions options;
+    options.stopWaiting = [&] {
+        ++asked;
+        return std::chrono::steady_clock::now() - start > 300ms;
+    };
+    const ProcessOutcome out =
+        RunProcess({"sh", "-c", "(sleep 1; touch \"$0\") & exec sleep 30", dir / "late"}, 60s, options);
+    const auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(out.state, State::Stopped);
+    EXPECT_TRUE(out.started());
+    EXPECT_FALSE(out.finishedInTime());
+    EXPECT_FALSE(out.detail.empty());
+    EXPECT_GT(asked, 1);
+    EXPECT_LT(waited, 10s);
+    EXPECT_TRUE(NoChildLeft());
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_FALSE(testfiles::Exists(dir / "late")) << "a member of the group outlived the stop";
+
+    // A check that never asks to stop changes nothing.
+    options.stopWaiting = [] { return false; };
+    const ProcessOutcome done = RunProcess({"sh", "-c", "sleep 0.2; exit 3"}, 10s, options);
+    EXPECT_EQ(done.state, State::Exited);
+    EXPECT_EQ(done.exitCode, 3);
+}
+
+TEST(ProcessRunner, ChangedVariablesReachTheProgramAloneAndTheCallersStayAsTheyWere)
+{
+    testfiles::TempDir dir;
+    setenv("OV_TEST_KEPT", "kept", 1);
+    setenv("OV_TEST_CHANGED", "before", 1);
+    setenv("OV_TEST_CHANGED_TOO", "a longer name", 1);
+    unsetenv("OV_TEST_NEW");
+    platform::RunOptions options;
+    options.environment = {"OV_TEST_CHANGED=after", "OV_TEST_NEW=new value"};
+    const ProcessOutcome out = RunProcess(
+        {"sh", "-c",
+         "printf '%s\\n' \"$OV_TEST_KEPT\" \"$OV_TEST_CHANGED\" \"$OV_TEST_CHANGED_TOO\" \"$OV_TEST_NEW\" > \"$0\";"
+         "env | grep -c '^OV_TEST_CHANGED=' >> \"$0\"",
+         dir / "seen"},
+        10s, options);
+    ASSERT_EQ(out.state, State::Exited);
+    EXPECT_EQ(Lines(testfiles::ReadBytes(dir / "seen")),
+              (std::vector<std::string> {"kept", "after", "a longer name", "new value", "1"}));
+    EXPECT_STREQ(std::getenv("OV_TEST_CHANGED"), "before");
+    EXPECT_EQ(std::getenv("OV_TEST_NEW"), nullptr);
+    unsetenv("OV_TEST_KEPT");
+    unsetenv("OV_TEST_CHANGED");
+    unsetenv("OV_TEST_CHANGED_TOO");
 }
 
 TEST(ProcessRunner, MembersLeftBehindByAFinishedProgramAreEnded)

@@ -111,6 +111,25 @@ TEST(TerminationSignals, EachSignalArrivesOnTheMainThreadFromAnyThread) {
     EXPECT_TRUE(onMainThread);
 }
 
+TEST(TerminationSignals, ASignalIsKnownAtOnceWithoutTheLoop) {
+    App();
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        platform::TerminationSignals signals_;
+        ASSERT_TRUE(signals_.installed());
+        EXPECT_FALSE(signals_.requested());
+        // Asked from another thread while this one runs no loop, as a long wait does.
+        std::thread other([signal] { ::kill(::getpid(), signal); });
+        other.join();
+        for (int i = 0; i < 100 && !signals_.requested(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(signals_.requested()) << signal;
+        // An instance that holds no handlers knows of none.
+        const platform::TerminationSignals second;
+        EXPECT_FALSE(second.requested());
+    }
+    Drain();
+}
+
 extern "C" void customHandler(int) {}
 
 TEST(TerminationSignals, TheHandlersBeforeComeBackAndOnlyOneInstanceHoldsThem) {

@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <thread>
 
@@ -264,6 +267,104 @@ TEST(Converter, AConverterThatHangsIsKilledAndLeavesNoPage)
     EXPECT_TRUE(tmp.Names().empty()) << "a stale page was left";
     std::this_thread::sleep_for(1500ms);
     EXPECT_FALSE(testfiles::Exists(dir / "late")) << "the converter's helper outlived the time limit";
+}
+
+TEST(Converter, ARunCutShortLeavesNoTemporaryFilesBehind)
+{
+    testfiles::TempDir dir, tmp;
+    EnvScope scratch("TMPDIR", tmp.path);
+    EnvScope seen("OV_TEST_SEEN", dir / "seen");
+    // Keeps partial files where ImageMagick and its delegates keep their temporary files, says
+    // where that was, and hangs.
+    testfiles::WriteScript(dir / "hang",
+                           "printf '%s\\n%s\\n' \"$MAGICK_TEMPORARY_PATH\" \"$TMPDIR\" > \"$OV_TEST_SEEN\"\n"
+                           "head -c 100000 /dev/zero > \"${MAGICK_TEMPORARY_PATH:-${TMPDIR:-/tmp}}/magick-partial\"\n"
+                           "head -c 100000 /dev/zero > \"${TMPDIR:-/tmp}/gs-partial\"\n"
+                           "exec sleep 30\n");
+    testfiles::WriteBytes(dir / "doc.pdf", testfiles::MakePdf(kRgbPages));
+    TBitmap24 picture;
+    ASSERT_TRUE(picture.setSize(8, 8));
+    const auto saved =
+        ovfiles::SaveImageFile(picture, dir / "snap", ovfiles::SavedFormat::Jpeg, ovfiles::AtomicFile::Existing::Keep);
+    ASSERT_TRUE(saved.ok) << saved.detail;
+    const Converter hang {dir / "hang", 500ms};
+    for (const char* run : {"page", "PDF copy"}) {
+        SCOPED_TRACE(run);
+        std::remove((dir / "seen").c_str());
+        if (std::string(run) == "page") {
+            TBitmap24 out;
+            EXPECT_EQ(ovfiles::RenderDocumentPage(hang, dir / "doc.pdf", 0, out).run.state,
+                      platform::ProcessOutcome::State::TimedOut);
+        } else {
+            std::string detail;
+            EXPECT_FALSE(ovfiles::MakePdfCopy(hang, saved.path, ovfiles::SavedFormat::Jpeg, detail));
+        }
+        // Both in the run's private folder, which went with the run.
+        const auto where = Lines(testfiles::ReadBytes(dir / "seen"));
+        ASSERT_EQ(where.size(), 2u);
+        EXPECT_EQ(where[0], where[1]);
+        EXPECT_EQ(where[0].rfind(tmp.path + "ov-convert-", 0), 0u) << where[0];
+        EXPECT_FALSE(testfiles::Exists(where[0])) << where[0];
+        EXPECT_TRUE(tmp.Names().empty()) << "left behind: " << tmp.Names().front();
+    }
+}
+
+TEST(Converter, ADocumentIsRefusedFromItsFirstBytesBeforeItsPagesAreCounted)
+{
+    testfiles::TempDir dir, tmp;
+    EnvScope scratch("TMPDIR", tmp.path);
+    const Converter converter = RealConverter();
+    // The page count reads a document behind a line of junk; the converter is not given it.
+    testfiles::WriteBytes(dir / "junk.pdf", "junk\n" + testfiles::MakePdf(kRgbPages));
+    ASSERT_EQ(platform::PdfPageCount(dir / "junk.pdf"), 3);
+    TBitmap24 out;
+    const ovfiles::DocumentOpening junk = ovfiles::OpenDocument(converter, dir / "junk.pdf", out);
+    EXPECT_EQ(junk.pageCount, 0);
+    EXPECT_FALSE(junk.first.loaded);
+    EXPECT_FALSE(junk.first.run.started());
+
+    testfiles::WriteBytes(dir / "doc.pdf", testfiles::MakePdf(kRgbPages));
+    const ovfiles::DocumentOpening doc = ovfiles::OpenDocument(converter, dir / "doc.pdf", out);
+    EXPECT_EQ(doc.pageCount, 3);
+    ASSERT_TRUE(doc.first.loaded) << doc.first.detail;
+    ExpectColour(out, {0, 0, 255}, "page 1");
+    EXPECT_TRUE(tmp.Names().empty());
+}
+
+TEST(Converter, TheCountAndTheFirstPageShareOneTimeLimitAndAStopEndsThem)
+{
+    testfiles::TempDir dir, tmp;
+    EnvScope scratch("TMPDIR", tmp.path);
+    EnvScope started("OV_TEST_STARTED", dir / "started");
+    testfiles::WriteScript(dir / "hang", ": > \"$OV_TEST_STARTED\"\nexec sleep 30\n");
+    // A terabyte that begins like a document (sparse): its count lasts the whole limit.
+    testfiles::WriteBytes(dir / "endless.pdf", "%PDF-1.4\n");
+    std::filesystem::resize_file(dir / "endless.pdf", std::uintmax_t {1} << 40);
+    testfiles::WriteBytes(dir / "doc.pdf", testfiles::MakePdf(kRgbPages));
+    TBitmap24 out;
+
+    // The count used the limit: no converter run follows it.
+    const ovfiles::DocumentOpening counted =
+        ovfiles::OpenDocument(Converter {dir / "hang", 1000ms}, dir / "endless.pdf", out);
+    EXPECT_EQ(counted.pageCount, 0);
+    EXPECT_FALSE(counted.first.run.started());
+    EXPECT_FALSE(testfiles::Exists(dir / "started")) << "the converter ran after the count had used the time limit";
+
+    // A stop request ends the count, and no run follows; then it ends the run.
+    const Converter slow {dir / "hang", 20000ms};
+    const auto start = std::chrono::steady_clock::now();
+    const auto soon = [start] { return std::chrono::steady_clock::now() - start > 300ms; };
+    const ovfiles::DocumentOpening stopped = ovfiles::OpenDocument(slow, dir / "endless.pdf", out, soon);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    EXPECT_EQ(stopped.pageCount, 0);
+    EXPECT_FALSE(stopped.first.run.started());
+    EXPECT_FALSE(testfiles::Exists(dir / "started"));
+    const ovfiles::DocumentOpening cut =
+        ovfiles::OpenDocument(slow, dir / "doc.pdf", out, [&] { return testfiles::Exists(dir / "started"); });
+    EXPECT_EQ(cut.pageCount, 3);
+    EXPECT_EQ(cut.first.run.state, platform::ProcessOutcome::State::Stopped);
+    EXPECT_FALSE(cut.first.loaded);
+    EXPECT_TRUE(tmp.Names().empty());
 }
 
 TEST(Converter, PdfCopyOfASavedPicture)

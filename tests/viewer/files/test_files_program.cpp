@@ -1,9 +1,13 @@
 // Opening files end to end: the built program, started from a copy of its folder on an X server
 // of its own with "-z <port> -m", handed names by the remote "display" command as a peer on
 // 127.0.0.1 would. Names that are no regular file or never end must leave the program answering
-// and ending on SIGTERM; a picture must not swell the program far beyond its decoded size.
+// and ending on SIGTERM; a picture must not swell the program far beyond its decoded size; a
+// document holds the window at most one time limit, and an end asked meanwhile (a termination
+// signal, a close of the window) ends the program at once; a picture that fails to load stops
+// the playing camera as its own stop does.
 #include "tests/support/closed_port.h"
 #include "tests/support/file_fixtures.h"
+#include "tests/support/media_server.h"
 #include "tests/support/program_run.h"
 #include "tests/support/remote_client.h"
 
@@ -25,6 +29,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+// Last: its macros (Status, None, ...) would meet the names above.
+#include <X11/Xlib.h>
 
 
 namespace {
@@ -75,29 +82,39 @@ std::string JpegClaiming(const std::string& scratch, int width, int height) {
 
 class FilesProgram : public ::testing::Test {
 protected:
-    void SetUp() override {
-        root = programrun::MakeProgramRoot("/tmp/ov-files-program-XXXXXX", OV_PROGRAM_DIR);
-        ASSERT_FALSE(root.empty());
-        folder = root / "program";
-        // The room's one camera is where nobody listens: its source stops at once, and the
-        // program waits for commands.
-        const int nobody = ovtest::ClosedPort();
-        ASSERT_NE(nobody, 0);
+    // The converter and the page count give up after two seconds here, not twenty.
+    void SetUp() override { Launch({"OV_CONVERTER_TIME_LIMIT_MS=2000"}); }
+    void TearDown() override {
+        if (program > 0 && kill(program, 0) == 0) WaitExit(program, 0s);
+        std::error_code ignored;
+        if (!root.empty()) fs::remove_all(root, ignored);
+    }
+
+    // Makes the program folder and the X server at the first call, then starts the program with
+    // the test's environment and `more` and waits until it answers. The room's one camera is at
+    // `camera`, by default where nobody listens: its source then stops at once, and the program
+    // waits for commands. With `labelInCaption` the short messages go to the caption.
+    void Launch(const std::vector<std::string>& more, std::string camera = {}, bool labelInCaption = true) {
+        ASSERT_NO_FATAL_FAILURE(MakeRoot());
+        if (camera.empty()) {
+            const int nobody = ovtest::ClosedPort();
+            ASSERT_NE(nobody, 0);
+            camera = "127.0.0.1:" + std::to_string(nobody);
+        }
         fs::create_directories(folder / "durozi");
-        std::ofstream(folder / "durozi" / "Salle.txt", std::ios::binary) << "board 127.0.0.1:" << nobody << " 0 1\r\n";
+        std::ofstream(folder / "durozi" / "Salle.txt", std::ios::binary) << "board " << camera << " 0 1\r\n";
         std::ofstream(folder / "Ovelio.ini", std::ios::binary)
-            << "[Afficheur]\r\nAffichage=0\r\n[Client]\r\nconfig reseau active=Salle\r\nalias actif=board\r\n";
+            << "[Afficheur]\r\nAffichage=" << (labelInCaption ? 0 : 1)
+            << "\r\n[Client]\r\nconfig reseau active=Salle\r\nalias actif=board\r\n";
         port = std::to_string(ovtest::ClosedPort());
         ASSERT_NE(port, "0");
-        ASSERT_TRUE(xserver.start());
         env = {"HOME=" + (root / "home").string(), "XDG_RUNTIME_DIR=" + root.string(),
                "XDG_CONFIG_HOME=" + (root / "home" / ".config").string(),
                "LSAN_OPTIONS=suppressions=" + (root / "lsan.supp").string(), "DISPLAY=" + xserver.display(),
                "QT_QPA_PLATFORM=xcb", "LC_ALL=C.UTF-8", "OV_REMOTE_INTERFACE=127.0.0.1",
                "OV_SHARED_FRAME_NAME=ov-files-test-" + std::to_string(getpid()),
-               "OV_REGISTRY_FILE=" + (root / "registry.reg").string(),
-               // The converter and the page count give up after two seconds here, not twenty.
-               "OV_CONVERTER_TIME_LIMIT_MS=2000"};
+               "OV_REGISTRY_FILE=" + (root / "registry.reg").string()};
+        env.insert(env.end(), more.begin(), more.end());
         program = Start();
         ASSERT_GT(program, 0);
         const std::vector<unsigned long> windows = FindWindows(xserver.display(), "^Ovelio", 1);
@@ -107,10 +124,13 @@ protected:
         // The server answers once the window's start-up has run.
         ASSERT_EQ(client->ask("status", 60s).has_value(), true);
     }
-    void TearDown() override {
-        if (program > 0 && kill(program, 0) == 0) WaitExit(program, 0s);
-        std::error_code ignored;
-        if (!root.empty()) fs::remove_all(root, ignored);
+
+    void MakeRoot() {
+        if (!root.empty()) return;
+        root = programrun::MakeProgramRoot("/tmp/ov-files-program-XXXXXX", OV_PROGRAM_DIR);
+        ASSERT_FALSE(root.empty());
+        folder = root / "program";
+        ASSERT_TRUE(xserver.start());
     }
 
     pid_t Start() {
@@ -217,6 +237,189 @@ TEST_F(FilesProgram, AnEightThousandSquarePhotoTakesAtMostFourTimesItsDecodedSiz
     EXPECT_LE(rise, kAllowed) << "peak memory rose by " << rise << " bytes";
     ASSERT_EQ(kill(program, SIGTERM), 0);
     EXPECT_EQ(WaitExit(program, 60s), 1);
+}
+
+// ---------------------------------------------------------------- Waiting for a document
+
+// The full time limit of opening a document: the page count and the converter share it.
+constexpr auto kOpeningLimit = 20s;
+
+// Asks the window to close as a window manager does (WM_DELETE_WINDOW).
+bool CloseWindow(const std::string& display, unsigned long id) {
+    Display* d = XOpenDisplay(display.c_str());
+    if (d == nullptr) return false;
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = id;
+    ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
+    ev.xclient.data.l[1] = CurrentTime;
+    const Status sent = XSendEvent(d, id, False, NoEventMask, &ev);
+    XFlush(d);
+    XCloseDisplay(d);
+    return sent != 0;
+}
+
+// A terabyte that takes no room (sparse), beginning with `head`.
+void WriteEndless(const fs::path& path, const std::string& head) {
+    testfiles::WriteBytes(path.string(), head);
+    fs::resize_file(path, std::uintmax_t{1} << 40);
+}
+
+// The program with the full time limit and a stand-in converter that answers the start-up
+// probe, and on any other run marks that it started, leaves a helper that would write a file
+// two seconds later, and hangs.
+class DocumentWaits : public FilesProgram {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(MakeRoot());
+        testfiles::WriteScript((root / "hang").string(),
+                               "[ \"$1\" = -version ] && exit 0\n"
+                               ": > \"$OV_TEST_STARTED\"\n"
+                               "( sleep 2; : > \"$OV_TEST_LATE\" ) &\n"
+                               "exec sleep 60\n");
+        ASSERT_NO_FATAL_FAILURE(Launch(StandIn()));
+    }
+    std::vector<std::string> StandIn() const {
+        return {"OV_CONVERTER=" + (root / "hang").string(), "OV_TEST_STARTED=" + (root / "started").string(),
+                "OV_TEST_LATE=" + (root / "late").string()};
+    }
+};
+
+TEST_F(DocumentWaits, DocumentsThatLookEndlessAreAnsweredWithinOneTimeLimit) {
+    // One begins like a document and is read to its end by the page count and the converter; the
+    // other holds zeros only, which its first bytes tell.
+    WriteEndless(root / "endless-header.pdf", "%PDF-1.4\n");
+    WriteEndless(root / "endless-zeros.pdf", std::string(1, '\0'));
+    const struct {
+        fs::path path;
+        std::chrono::seconds within;
+    } cases[] = {
+        {root / "endless-header.pdf", kOpeningLimit + 4s},
+        {root / "endless-zeros.pdf", kOpeningLimit / 2},
+    };
+    for (const auto& c : cases) {
+        const auto asked = std::chrono::steady_clock::now();
+        EXPECT_EQ(client->ask("display " + c.path.string(), 120s), "ok") << c.path;
+        const auto took = std::chrono::steady_clock::now() - asked;
+        EXPECT_LT(took, c.within) << c.path << " held the window "
+                                  << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+        EXPECT_EQ(client->ask("status", 60s).value_or("no reply").rfind("modeSource ", 0), 0u) << c.path;
+        fs::remove(c.path);
+    }
+    ASSERT_EQ(kill(program, SIGTERM), 0);
+    EXPECT_EQ(WaitExit(program, 60s), 1);
+}
+
+TEST_F(DocumentWaits, AnEndAskedWhileTheViewerWaitsEndsTheProgramAtOnce) {
+    WriteEndless(root / "endless.pdf", "%PDF-1.4\n");
+    testfiles::WriteBytes((root / "doc.pdf").string(), testfiles::MakePdf({{1, 0, 0}}));
+    enum class Phase { PageCount, Converter };
+    enum class Ask { Signal, Close };
+    const struct {
+        Phase phase;
+        Ask ask;
+        const char* what;
+    } cases[] = {
+        {Phase::PageCount, Ask::Signal, "SIGTERM during the page count"},
+        {Phase::PageCount, Ask::Close, "closing the window during the page count"},
+        {Phase::Converter, Ask::Signal, "SIGTERM during the converter run"},
+        {Phase::Converter, Ask::Close, "closing the window during the converter run"},
+    };
+    bool first = true;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!first) {
+            ASSERT_NO_FATAL_FAILURE(Launch(StandIn()));
+        }
+        first = false;
+        fs::remove(root / "started");
+        fs::remove(root / "late");
+        const fs::path document = c.phase == Phase::PageCount ? root / "endless.pdf" : root / "doc.pdf";
+        // Not answered before the document is done: the reply is not waited for.
+        EXPECT_FALSE(client->ask("display " + document.string(), 500ms).has_value());
+        if (c.phase == Phase::Converter) {
+            for (int i = 0; i < 300 && !fs::exists(root / "started"); ++i) std::this_thread::sleep_for(100ms);
+            ASSERT_TRUE(fs::exists(root / "started")) << "the converter never ran";
+        } else {
+            // Well inside the count of a terabyte, which lasts the whole time limit.
+            std::this_thread::sleep_for(1s);
+        }
+        // Only what the program writes from now on: its settings as the shutdown leaves them.
+        std::ofstream(folder / "Ovelio.ini", std::ios::binary | std::ios::trunc) << "[Afficheur]\r\nAffichage=0\r\n";
+        const auto asked = std::chrono::steady_clock::now();
+        if (c.ask == Ask::Signal)
+            ASSERT_EQ(kill(program, SIGTERM), 0);
+        else
+            ASSERT_TRUE(CloseWindow(xserver.display(), window));
+        const int code = WaitExit(program, 60s);
+        const auto took = std::chrono::steady_clock::now() - asked;
+        program = -1;
+        EXPECT_EQ(code, 1);
+        // About a second, with room for a loaded machine.
+        EXPECT_LT(took, 5s) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+        EXPECT_NE(testfiles::ReadBytes((folder / "Ovelio.ini").string()).find("[Fenetre]"), std::string::npos)
+            << "the settings were not written";
+        if (c.phase == Phase::PageCount) {
+            EXPECT_FALSE(fs::exists(root / "started")) << "a converter ran after the end was asked";
+        }
+        // The converter's helper went with its group.
+        std::this_thread::sleep_for(2500ms);
+        EXPECT_FALSE(fs::exists(root / "late")) << "the converter's helper outlived the program";
+    }
+}
+
+// ---------------------------------------------------------------- A camera that a picture stops
+
+// The program on a room camera of the test media server, with the video transform registered.
+class CameraFiles : public FilesProgram {
+protected:
+    void SetUp() override {
+        ASSERT_GT(server.port(), 0);
+        ASSERT_NO_FATAL_FAILURE(MakeRoot());
+        fs::copy_file(fs::path(OV_PROGRAM_DIR) / "libQNRClientVideoFilter.so", folder / "libQNRClientVideoFilter.so");
+        const pid_t registering = Spawn(
+            {(fs::path(OV_PROGRAM_DIR) / "ov_regsvr").string(), (folder / "libQNRClientVideoFilter.so").string()},
+            {"OV_REGISTRY_FILE=" + (root / "registry.reg").string()});
+        ASSERT_EQ(WaitExit(registering, 30s), 0);
+    }
+
+    // The caption once it begins with `start`, or the last one read after a minute.
+    std::string CaptionStartsWith(const std::string& start) const {
+        std::string caption;
+        for (int i = 0; i < 600; ++i) {
+            caption = WindowName(xserver.display(), window);
+            if (caption.rfind(start, 0) == 0) break;
+            std::this_thread::sleep_for(100ms);
+        }
+        return caption;
+    }
+
+    ovtest::MediaServer server{{"--width", "160", "--height", "120", "--fps", "10"}};
+};
+
+TEST_F(CameraFiles, APictureThatFailsToLoadStopsThePlayingCameraAndSaysSo) {
+    testfiles::WriteBytes((root / "broken.jpg").string(), std::string("\xFF\xD8\xFF\xE0", 4) + "no picture here");
+    const struct {
+        bool labelInCaption;
+        std::string caption;
+    } cases[] = {
+        {false, "Ovelio, video source stopped"},  // the label on screen, the caption says why
+        {true, "Ovelio, Disconnection"},          // the label's text in the caption
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.caption);
+        ASSERT_NO_FATAL_FAILURE(Launch({}, server.address(), c.labelInCaption));
+        // The camera plays: its frames turn the activity text of the caption.
+        ASSERT_EQ(CaptionStartsWith("Ovelio, camera").rfind("Ovelio, camera", 0), 0u);
+        EXPECT_EQ(client->ask("display " + (root / "broken.jpg").string(), 60s), "ok");
+        EXPECT_EQ(CaptionBecomes(c.caption), c.caption);
+        EXPECT_NE(client->ask("status", 60s).value_or("no reply").find("\nstatusSource 1\n"), std::string::npos);
+        ASSERT_EQ(kill(program, SIGTERM), 0);
+        EXPECT_EQ(WaitExit(program, 60s), 1);
+        program = -1;
+    }
 }
 
 }  // namespace

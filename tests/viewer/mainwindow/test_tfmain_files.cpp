@@ -11,6 +11,7 @@
 #include "platform/image/jpeg_file.h"
 #include "platform/pdf/pdf_page_count.h"
 #include "platform/qt/app_messages.h"
+#include "platform/qt/termination_signals.h"
 #include "viewer/files/file_names.h"
 #include "viewer/files/pictures.h"
 #include "viewer/mainwindow/TFMain.h"
@@ -21,19 +22,27 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QTimer>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
 #include <chrono>
+#include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace std::chrono_literals;
 using Names = std::vector<std::string>;
@@ -78,21 +87,26 @@ private:
     std::shared_ptr<QStringList> texts_;
 };
 
-// Who asked the live sources to stop.
+// Who asked the live sources to stop, and whether they run.
 struct Stops {
     int network = 0;
     int capture = 0;
+    bool networkPlaying = false;
+    bool cameraRunning = false;
 };
 
 class WatchedNetwork final : public NetworkClient {
 public:
     void SetCamera(int) override {}
-    bool Playing() const override { return false; }
+    bool Playing() const override { return stops_->networkPlaying; }
     void SetSourceBitmap(TBitmap24&, std::uint8_t&) override {}
     explicit WatchedNetwork(std::shared_ptr<Stops> stops) : stops_(std::move(stops)) {}
     bool IsAvailable() const override { return false; }
     void Start() override {}
-    void Stop() override { ++stops_->network; }
+    void Stop() override {
+        ++stops_->network;
+        stops_->networkPlaying = false;
+    }
     void CountProcessedFrame() override {}
 
 private:
@@ -104,8 +118,10 @@ public:
     explicit WatchedCapture(std::shared_ptr<Stops> stops) : stops_(std::move(stops)) {}
     std::int32_t stop() override {
         ++stops_->capture;
+        stops_->cameraRunning = false;
         return 0;
     }
+    bool isRunning() override { return stops_->cameraRunning; }
 
 private:
     std::shared_ptr<Stops> stops_;
@@ -808,6 +824,145 @@ TEST_F(MainFiles, AConverterThatHangsIsCutShortAndTheWindowGoesOn) {
     EXPECT_EQ(w.frame.displayBitmap.row(0)[0], 255 - w.frame.sourceBitmap.row(0)[0]);
     Show(WritePicture(dir / "b.bmp", 14, 14));
     EXPECT_EQ(w.frame.frameWidth, 14);
+}
+
+TEST_F(MainFiles, ADocumentRefusedFromItsFirstBytesIsNotCounted) {
+    // The page count would read a document behind a line of junk; the converter is not given it.
+    testfiles::WriteBytes(dir / "junk.pdf", "junk\n" + testfiles::MakePdf(kRgbPages));
+    ASSERT_EQ(platform::PdfPageCount(dir / "junk.pdf"), 3);
+    FilesWindow& w = Make();
+    EXPECT_FALSE(w.fOuvrirDocument(dir / "junk.pdf"));
+    EXPECT_EQ(w.files.pdfPageCount, 0);
+    EXPECT_TRUE(labels->isEmpty());
+}
+
+TEST_F(MainFiles, AWaitForADocumentEndsWhenTheWindowClosesOrTheProgramIsAskedToEnd) {
+    testfiles::TempDir tools;
+    // Answers the probe; on any other run marks that it started, leaves a helper that would
+    // write a second later, and hangs.
+    testfiles::WriteScript(tools / "hang", "[ \"$1\" = -version ] && exit 0\n"
+                                           ": > \"$OV_TEST_STARTED\"\n"
+                                           "( sleep 1; : > \"$OV_TEST_LATE\" ) &\n"
+                                           "exec sleep 60\n");
+    const std::string program = tools / "hang";
+    EnvScope named("OV_CONVERTER", program.c_str());
+    EnvScope limit("OV_CONVERTER_TIME_LIMIT_MS", nullptr);  // the full twenty seconds
+    const std::string startedMarker = tools / "started", lateMarker = tools / "late";
+    EnvScope started("OV_TEST_STARTED", startedMarker.c_str());
+    EnvScope late("OV_TEST_LATE", lateMarker.c_str());
+    testfiles::WriteBytes(dir / "doc.pdf", testfiles::MakePdf(kRgbPages));
+    // A terabyte that begins like a document (sparse): its count lasts the whole limit.
+    testfiles::WriteBytes(dir / "endless.pdf", "%PDF-1.4\n");
+    std::filesystem::resize_file(dir / "endless.pdf", std::uintmax_t{1} << 40);
+    WritePicture(dir / "a.bmp", 12, 12);
+    FilesWindow& w = Make();
+    ASSERT_EQ(w.files.converter.timeLimit, 20000ms);
+    w.show();
+    Show(dir / "a.bmp");
+    platform::TerminationSignals termination;
+    ASSERT_TRUE(termination.installed());
+    w.endRequested = [&termination] { return termination.requested(); };
+
+    enum class Ask { Close, Signal };
+    const struct {
+        const char* document;
+        bool paging;  // the next page of the open document rather than its opening
+        Ask ask;
+    } cases[] = {
+        {"endless.pdf", false, Ask::Close},  {"doc.pdf", false, Ask::Close}, {"doc.pdf", true, Ask::Close},
+        {"endless.pdf", false, Ask::Signal}, {"doc.pdf", true, Ask::Signal},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.document) + (c.paging ? ", next page" : "") +
+                     (c.ask == Ask::Close ? ", window closed" : ", SIGTERM"));
+        std::remove(startedMarker.c_str());
+        std::remove(lateMarker.c_str());
+        w.files.pdfPath = dir / c.document;
+        w.files.pdfPaging = true;
+        w.files.pdfPageCount = 3;
+        w.files.pdfPage = 0;
+        // What the user types meanwhile starts nothing: a second page would wait again.
+        QTimer::singleShot(100, &w, [&w] {
+            QCoreApplication::postEvent(&w, new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier));
+        });
+        std::thread signaller;
+        if (c.ask == Ask::Close)
+            QTimer::singleShot(400, &w, [&w] { w.close(); });
+        else
+            signaller = std::thread([] {
+                std::this_thread::sleep_for(400ms);
+                ::kill(::getpid(), SIGTERM);
+            });
+        const auto start = std::chrono::steady_clock::now();
+        if (c.paging)
+            w.fPageSuivante();
+        else
+            w.fOuvrirDocument(dir / c.document);
+        const auto took = std::chrono::steady_clock::now() - start;
+        if (signaller.joinable()) signaller.join();
+        EXPECT_LT(took, 10s) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+        EXPECT_EQ(w.files.pdfPage, c.paging ? 1 : 0);
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Ovelio, a.bmp"));
+        if (std::string(c.document) == "endless.pdf") {
+            EXPECT_FALSE(testfiles::Exists(startedMarker)) << "a converter ran after the end was asked";
+        }
+        std::this_thread::sleep_for(1500ms);
+        EXPECT_FALSE(testfiles::Exists(lateMarker)) << "the converter's helper outlived the wait";
+        w.show();
+        QCoreApplication::processEvents();
+    }
+}
+
+TEST_F(MainFiles, APictureOrPageStopsTheRunningSourceThroughItsOwnStop) {
+    testfiles::WriteBytes(dir / "broken.jpg", std::string("\xFF\xD8\xFF\xE0", 4) + "no picture here");
+    testfiles::WriteBytes(dir / "broken.pdf", "%PDF-1.4\nno document here\n");
+    FilesWindow& w = Make();
+    const std::function<void()> paths[] = {
+        [&w, this] { w.remoteDisplay(q(dir / "broken.jpg")); },  // the loader, as the remote "display" calls it
+        [&w, this] {                                             // the open-picture dialog
+            w.answers = {q(dir / "broken.jpg")};
+            w.fChargerImage(nullptr);
+        },
+        [&w, this] {  // the document dialog
+            w.answers = {q(dir / "broken.pdf")};
+            w.fSmOuvrirPDF(nullptr);
+        },
+        [&w, this] { w.fOuvrirDocument(dir / "broken.pdf"); },  // the document opener
+        [&w, this] {                                            // the page display
+            w.files.pdfPath = dir / "broken.pdf";
+            w.files.pdfPage = 1;
+            w.fAfficherPage();
+        },
+        [&w] {  // browsing
+            w.files.imageList = {"broken.jpg"};
+            w.files.imageIndex = -1;
+            w.fImageSuivanteClick();
+        },
+    };
+    const struct {
+        int kind;
+        QString label;
+    } sources[] = {{3, QStringLiteral("Disconnection")}, {2, QStringLiteral("Deactivate the camera")}};
+    for (const auto& source : sources) {
+        for (std::size_t i = 0; i < std::size(paths); ++i) {
+            SCOPED_TRACE("source " + std::to_string(source.kind) + ", path " + std::to_string(i));
+            w.source.modeSource = static_cast<std::uint8_t>(source.kind);
+            w.source.statusSource = 2;
+            stops->networkPlaying = source.kind == 3;
+            stops->cameraRunning = source.kind == 2;
+            w.setWindowTitle(QStringLiteral("Ovelio, camera  | "));
+            w.menus.smCamera->setText(QStringLiteral("Deactivate the camera"));
+            labels->clear();
+            paths[i]();
+            EXPECT_FALSE(stops->networkPlaying || stops->cameraRunning);
+            EXPECT_EQ(w.source.statusSource, 1);
+            EXPECT_EQ(w.source.modeSource, source.kind);  // a stop keeps the kind
+            EXPECT_EQ(w.windowTitle(), QStringLiteral("Ovelio, video source stopped"));
+            ASSERT_FALSE(labels->isEmpty());
+            EXPECT_EQ(labels->front(), source.label);
+            EXPECT_EQ(w.menus.smCamera->text(), QStringLiteral("Activate the camera"));
+        }
+    }
 }
 
 TEST_F(MainFiles, WithoutAConverterDocumentsAreNotOffered) {

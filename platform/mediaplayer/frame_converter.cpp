@@ -43,24 +43,25 @@ std::uint8_t* FrameConverter::Convert(const GstVideoFrame& decoded) {
     const int height = GST_VIDEO_FRAME_HEIGHT(&decoded);
     const std::int64_t wideStep = std::int64_t{width} * 4;
     pixels_.resize(static_cast<std::size_t>(wideStep * height));
-    // Bottom-up, as a device-independent bitmap holds its rows: the destination starts at the
-    // last row and steps backwards.
+    // Top-down, at a positive step: given a negative one, GStreamer 1.22's fast routine for AYUV
+    // writes far outside the frame, and others may do the same.
     GstVideoFrame converted{};
     converted.info = output_;
-    converted.info.stride[0] = -static_cast<gint>(wideStep);
-    converted.data[0] = pixels_.data() + (height - 1) * wideStep;
+    converted.info.stride[0] = static_cast<gint>(wideStep);
+    converted.data[0] = pixels_.data();
     gst_video_converter_frame(converter, &decoded, &converted);
-    // Each row packed into three-byte pixels where it lies, from the first: a row's bytes land
-    // at or before the four-byte pixels still to be read (row step <= 4 x width).
+    // Each row packed into three-byte pixels in the frame buffer, the last row first: bottom-up,
+    // as a device-independent bitmap holds its rows.
     const std::int64_t step = ov::frameRowStep(width);
     const std::int64_t padding = step - std::int64_t{width} * 3;
+    rows_.resize(static_cast<std::size_t>(step * height));
     static const PackBgrxRowFn pack = ActivePackBgrxRow();
     for (int y = 0; y < height; ++y) {
-        std::uint8_t* row = pixels_.data() + y * step;
+        std::uint8_t* row = rows_.data() + (height - 1 - y) * step;
         pack(pixels_.data() + y * wideStep, row, width);
         std::memset(row + step - padding, 0, static_cast<std::size_t>(padding));
     }
-    return pixels_.data();
+    return rows_.data();
 }
 
 }  // namespace platform

@@ -27,8 +27,10 @@ private:
     GstVideoConverter* converter_ = nullptr;
     GstVideoInfo input_{};
     GstVideoInfo output_{};
-    // The frame in four-byte pixels, bottom-up; then, in place, in the frame layout.
+    // The frame in four-byte pixels, top-down, as converted.
     std::vector<std::uint8_t> pixels_;
+    // The frame in the frame layout, packed from pixels_.
+    std::vector<std::uint8_t> rows_;
 };
 
 }  // namespace platform

@@ -113,8 +113,13 @@ struct TUMediaPlayer::Connection {
             void* object = nullptr;
             if (!registry.Load() || com::Failed(com::CreateVideoFilter(registry, IID_ICustomVideoTransform, &object,
                                                                        &detail))) {
-                std::fprintf(stderr, "UMediaPlayer: no video transform, frames pass unchanged: %s\n",
-                             detail.empty() ? registry.path().c_str() : detail.c_str());
+                // No registry path at all: DefaultPath found neither OV_REGISTRY_FILE nor an
+                // absolute XDG_CONFIG_HOME or HOME.
+                if (detail.empty())
+                    detail = registry.path().empty() ? "no home folder, so no component registry: neither HOME nor "
+                                                       "XDG_CONFIG_HOME is set to an absolute path"
+                                                     : registry.path();
+                std::fprintf(stderr, "UMediaPlayer: no video transform, frames pass unchanged: %s\n", detail.c_str());
                 // Nothing reaches the viewer: a failed connection to the user.
                 Report(kErrorConnectionDropped, "no video transform");
             }

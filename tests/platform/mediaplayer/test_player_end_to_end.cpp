@@ -299,6 +299,34 @@ TEST_F(PlayerTest, WithoutAHomeFolderTheMissingTransformLineSaysWhy)
                    "absolute path");
 }
 
+// The viewer restarts the camera (Stop, then Play on the same player) when the expert options
+// close, the second start soon after the first: connections stopped at every moment of their
+// start print nothing on the error output, and the last one still brings frames.
+TEST_F(PlayerTest, RestartsPrintNoGStreamerCritical)
+{
+    ErrorOutput errors;
+    ASSERT_TRUE(errors.caught());
+    for (const char* codec : {"h264", "raw"}) {
+        SCOPED_TRACE(codec);
+        ovtest::MediaServer server({"--width", "160", "--height", "120", "--codec", codec});
+        ASSERT_GT(server.port(), 0);
+        for (int delay = 0; delay <= 200; delay += 10) {
+            play(server.address16(), u"cam1");
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+            player_.Stop();
+        }
+        play(server.address16(), u"cam1");
+        platform::SharedFrameCopy copy;
+        std::int32_t last = 0;
+        // The second frame taken is one of this connection's.
+        EXPECT_TRUE(takeFrame(copy, last, std::chrono::seconds(15)) && takeFrame(copy, last, std::chrono::seconds(15)));
+        player_.Stop();
+    }
+    const std::string text = errors.Text();
+    EXPECT_EQ(text.find("CRITICAL"), std::string::npos) << text;
+    EXPECT_TRUE(eventsAfter(std::chrono::seconds(0)).empty());
+}
+
 // RTP multicast needs a server on another host: multicast_netns.sh runs the server in one
 // private network namespace and this test in another, joined by a virtual link, and names the
 // server in OV_MULTICAST_SERVER. Run alone, the test is skipped.

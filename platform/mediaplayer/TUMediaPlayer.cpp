@@ -25,8 +25,25 @@ namespace {
 
 constexpr guint64 kTcpTimeoutMicroseconds = 10'000'000;  // no answer within 10 s: give up
 
+// rtspsrc (GStreamer 1.22) stamps the events it sends with the number of its last seek, which it
+// clears on going from PAUSED to READY while its own threads still run: a connection stopped as
+// its first packets arrive (a restart soon after Play) has it stamp an invalid number. GStreamer
+// refuses that with this critical and the event keeps a number of its own, so nothing goes wrong
+// but a line on the error output. That line is dropped; every other message is printed as usual.
+constexpr const char* kInvalidSeqnumCritical = "gst_event_set_seqnum: assertion 'seqnum != GST_SEQNUM_INVALID' failed";
+
+void printGStreamerMessage(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer) {
+    if (message != nullptr && std::strcmp(message, kInvalidSeqnumCritical) == 0) return;
+    g_log_default_handler(domain, level, message, nullptr);
+}
+
 bool initGStreamer() {
-    static const bool ok = gst_init_check(nullptr, nullptr, nullptr) == TRUE;
+    static const bool ok = [] {
+        if (gst_init_check(nullptr, nullptr, nullptr) != TRUE) return false;
+        g_log_set_handler("GStreamer", static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_FLAG_FATAL),
+                          printGStreamerMessage, nullptr);
+        return true;
+    }();
     return ok;
 }
 
@@ -113,8 +130,13 @@ struct TUMediaPlayer::Connection {
             void* object = nullptr;
             if (!registry.Load() || com::Failed(com::CreateVideoFilter(registry, IID_ICustomVideoTransform, &object,
                                                                        &detail))) {
-                std::fprintf(stderr, "UMediaPlayer: no video transform, frames pass unchanged: %s\n",
-                             detail.empty() ? registry.path().c_str() : detail.c_str());
+                // No registry path at all: DefaultPath found neither OV_REGISTRY_FILE nor an
+                // absolute XDG_CONFIG_HOME or HOME.
+                if (detail.empty())
+                    detail = registry.path().empty() ? "no home folder, so no component registry: neither HOME nor "
+                                                       "XDG_CONFIG_HOME is set to an absolute path"
+                                                     : registry.path();
+                std::fprintf(stderr, "UMediaPlayer: no video transform, frames pass unchanged: %s\n", detail.c_str());
                 // Nothing reaches the viewer: a failed connection to the user.
                 Report(kErrorConnectionDropped, "no video transform");
             }

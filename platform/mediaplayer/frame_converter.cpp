@@ -3,10 +3,35 @@
 #include "include/ov/frame.h"
 #include "platform/mediaplayer/bgrx_rows.h"
 
+#include <sys/mman.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace platform {
+
+namespace {
+
+constexpr std::size_t kLargePage = std::size_t{2} << 20;
+
+}  // namespace
+
+FrameConverter::FrameMemory::~FrameMemory() { std::free(data_); }
+
+std::uint8_t* FrameConverter::FrameMemory::Fit(std::size_t size) {
+    if (size <= capacity_) return data_;
+    std::free(data_);
+    capacity_ = (size + kLargePage - 1) / kLargePage * kLargePage;
+    data_ = static_cast<std::uint8_t*>(std::aligned_alloc(kLargePage, capacity_));
+    if (data_ == nullptr) {
+        capacity_ = 0;
+        return nullptr;
+    }
+    // A request only: without large pages the memory works the same.
+    madvise(data_, capacity_, MADV_HUGEPAGE);
+    return data_;
+}
 
 FrameConverter::~FrameConverter() {
     if (converter_ != nullptr) gst_video_converter_free(converter_);
@@ -42,25 +67,27 @@ std::uint8_t* FrameConverter::Convert(const GstVideoFrame& decoded) {
     const int width = GST_VIDEO_FRAME_WIDTH(&decoded);
     const int height = GST_VIDEO_FRAME_HEIGHT(&decoded);
     const std::int64_t wideStep = std::int64_t{width} * 4;
-    pixels_.resize(static_cast<std::size_t>(wideStep * height));
-    // Bottom-up, as a device-independent bitmap holds its rows: the destination starts at the
-    // last row and steps backwards.
+    const std::int64_t step = ov::frameRowStep(width);
+    std::uint8_t* pixels = pixels_.Fit(static_cast<std::size_t>(wideStep * height));
+    std::uint8_t* rows = rows_.Fit(static_cast<std::size_t>(step * height));
+    if (pixels == nullptr || rows == nullptr) return nullptr;
+    // Top-down, at a positive step: given a negative one, GStreamer 1.22's fast routine for AYUV
+    // writes far outside the frame, and others may do the same.
     GstVideoFrame converted{};
     converted.info = output_;
-    converted.info.stride[0] = -static_cast<gint>(wideStep);
-    converted.data[0] = pixels_.data() + (height - 1) * wideStep;
+    converted.info.stride[0] = static_cast<gint>(wideStep);
+    converted.data[0] = pixels;
     gst_video_converter_frame(converter, &decoded, &converted);
-    // Each row packed into three-byte pixels where it lies, from the first: a row's bytes land
-    // at or before the four-byte pixels still to be read (row step <= 4 x width).
-    const std::int64_t step = ov::frameRowStep(width);
+    // Each row packed into three-byte pixels, the picture's top row last: bottom-up, as a
+    // device-independent bitmap holds its rows.
     const std::int64_t padding = step - std::int64_t{width} * 3;
     static const PackBgrxRowFn pack = ActivePackBgrxRow();
     for (int y = 0; y < height; ++y) {
-        std::uint8_t* row = pixels_.data() + y * step;
-        pack(pixels_.data() + y * wideStep, row, width);
+        std::uint8_t* row = rows + (height - 1 - y) * step;
+        pack(pixels + y * wideStep, row, width);
         std::memset(row + step - padding, 0, static_cast<std::size_t>(padding));
     }
-    return pixels_.data();
+    return rows;
 }
 
 }  // namespace platform

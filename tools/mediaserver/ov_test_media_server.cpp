@@ -2,14 +2,16 @@
 // tests and for a demo without a camera.
 //
 //   ov_test_media_server [--address A] [--port N] [--alias NAME] [--width W] [--height H]
-//                        [--fps F] [--codec raw|h264] [--shared 0|1]
+//                        [--fps F] [--codec raw|raw444|h264] [--shared 0|1]
 //
 // --address: the address to bind (default 127.0.0.1). --port: 0 (the default) takes a free
 // port. --alias: serve only that alias (decoded); by default any alias plays the scene.
-// --codec raw sends the pixels losslessly (RTP raw video, BGR); h264 encodes them (x264, else
-// OpenH264). --shared 1: every client of an alias gets the one stream the server encodes once
-// (by default each client gets a stream of its own, from the scene's first frame). On start one
-// line "rtsp://ADDRESS:PORT/" goes to standard output. SIGINT or SIGTERM stops the server.
+// --codec raw sends the pixels losslessly (RTP raw video, BGR); raw444 sends them as raw video
+// sampled YCbCr-4:4:4, as a camera without compression may (a client depayloads it to AYUV);
+// h264 encodes them (x264, else OpenH264). --shared 1: every client of an alias gets the one
+// stream the server encodes once (by default each client gets a stream of its own, from the
+// scene's first frame). On start one line "rtsp://ADDRESS:PORT/" goes to standard output. SIGINT
+// or SIGTERM stops the server.
 #include "tools/testscene/TestScene.h"
 
 #include <gst/app/gstappsrc.h>
@@ -116,6 +118,8 @@ void mediaConfigure(GstRTSPMediaFactory*, GstRTSPMedia* media, gpointer) {
 std::string launchLine() {
     const std::string src = "( appsrc name=scene is-live=true ! queue ";
     if (g_options.codec == "raw") return src + "! rtpvrawpay name=pay0 pt=96 )";
+    if (g_options.codec == "raw444")
+        return src + "! videoconvert ! video/x-raw,format=AYUV,colorimetry=bt601 ! rtpvrawpay name=pay0 pt=96 )";
     std::string encoder;
     if (GstElementFactory* f = gst_element_factory_find("x264enc")) {
         gst_object_unref(f);
@@ -145,7 +149,8 @@ bool parse(int argc, char** argv) {
         else return false;
     }
     return g_options.width > 0 && g_options.width <= 7680 && g_options.height > 0 && g_options.height <= 4320 &&
-           g_options.fps > 0 && g_options.fps <= 240 && (g_options.codec == "raw" || g_options.codec == "h264");
+           g_options.fps > 0 && g_options.fps <= 240 &&
+           (g_options.codec == "raw" || g_options.codec == "raw444" || g_options.codec == "h264");
 }
 
 gboolean quit(gpointer loop) {
@@ -160,7 +165,7 @@ int main(int argc, char** argv) {
     if (!parse(argc, argv)) {
         std::fprintf(stderr,
                      "usage: ov_test_media_server [--address A] [--port N] [--alias NAME] [--width W] "
-                     "[--height H] [--fps F] [--codec raw|h264] [--shared 0|1]\n");
+                     "[--height H] [--fps F] [--codec raw|raw444|h264] [--shared 0|1]\n");
         return 2;
     }
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);

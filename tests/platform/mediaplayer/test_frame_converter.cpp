@@ -11,6 +11,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -66,8 +68,70 @@ TEST(BgrxRows, RowPackedWhereItLiesGivesTheSameBytes) {
             }
 }
 
+namespace {
+
+// GStreamer's own conversion of the frame straight into 24-bit pixels, top-down, its rows then
+// put bottom-up at the frame row step with zero padding: what the player must hand on, however
+// it converts. Null when GStreamer cannot convert the frame's format.
+std::optional<std::vector<std::uint8_t>> directBottomUpBgr(const GstVideoFrame& frame) {
+    const GstVideoInfo& info = frame.info;
+    const int width = GST_VIDEO_INFO_WIDTH(&info);
+    const int height = GST_VIDEO_INFO_HEIGHT(&info);
+    GstVideoInfo bgr;
+    gst_video_info_set_interlaced_format(&bgr, GST_VIDEO_FORMAT_BGR, info.interlace_mode, static_cast<guint>(width),
+                                         static_cast<guint>(height));
+    bgr.fps_n = info.fps_n;
+    bgr.fps_d = info.fps_d;
+    bgr.par_n = info.par_n;
+    bgr.par_d = info.par_d;
+    GstVideoConverter* direct = gst_video_converter_new(
+        &info, &bgr, gst_structure_new("GstVideoConverter", GST_VIDEO_CONVERTER_OPT_THREADS, G_TYPE_UINT, 1u, nullptr));
+    if (direct == nullptr) return std::nullopt;
+    std::vector<std::uint8_t> topDown(GST_VIDEO_INFO_SIZE(&bgr));
+    GstVideoFrame converted{};
+    converted.info = bgr;
+    converted.data[0] = topDown.data();
+    gst_video_converter_frame(direct, &frame, &converted);
+    gst_video_converter_free(direct);
+    const std::int64_t step = ov::frameRowStep(width);
+    std::vector<std::uint8_t> rows(static_cast<std::size_t>(step * height), 0);
+    for (int y = 0; y < height; ++y)
+        std::copy_n(topDown.data() + y * std::int64_t{GST_VIDEO_INFO_PLANE_STRIDE(&bgr, 0)}, width * 3,
+                    rows.data() + (height - 1 - y) * step);
+    return rows;
+}
+
+// A frame of noise in the given format, mapped for reading; unmapped and freed when it goes.
+// Zero bytes follow it: GStreamer's unpacking of some packed formats at odd widths (NV12_10LE32,
+// NV16_10LE32, UYVP) reads a few bytes past the frame its own layout gives, and those bytes must
+// be the same for both conversions.
+class NoiseFrame {
+public:
+    NoiseFrame(const GstVideoInfo& info, unsigned seed) {
+        std::vector<std::uint8_t> pixels = noise(GST_VIDEO_INFO_SIZE(&info), seed);
+        pixels.resize(pixels.size() + 256, 0);
+        buffer_ = gst_buffer_new_memdup(pixels.data(), pixels.size());
+        mapped_ = gst_video_frame_map(&frame_, &info, buffer_, GST_MAP_READ);
+    }
+    ~NoiseFrame() {
+        if (mapped_) gst_video_frame_unmap(&frame_);
+        gst_buffer_unref(buffer_);
+    }
+    NoiseFrame(const NoiseFrame&) = delete;
+    NoiseFrame& operator=(const NoiseFrame&) = delete;
+    bool mapped() const { return mapped_; }
+    const GstVideoFrame& frame() const { return frame_; }
+
+private:
+    GstBuffer* buffer_ = nullptr;
+    GstVideoFrame frame_{};
+    bool mapped_ = false;
+};
+
+}  // namespace
+
 // What the player hands on must not depend on how it converts: the oracle is GStreamer's own
-// conversion straight into 24-bit pixels, written bottom-up.
+// conversion straight into 24-bit pixels.
 TEST(FrameConverter, WritesTheBytesOfADirectConversionToBottomUpBgr) {
     ASSERT_TRUE(gst_init_check(nullptr, nullptr, nullptr));
     const struct {
@@ -92,36 +156,52 @@ TEST(FrameConverter, WritesTheBytesOfADirectConversionToBottomUpBgr) {
         GstVideoInfo info;
         ASSERT_TRUE(gst_video_info_from_caps(&info, caps));
         gst_caps_unref(caps);
-        const std::vector<std::uint8_t> pixels = noise(GST_VIDEO_INFO_SIZE(&info), ++seed);
-        GstBuffer* buffer = gst_buffer_new_memdup(pixels.data(), pixels.size());
-        GstVideoFrame frame;
-        ASSERT_TRUE(gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ));
-
-        const std::int64_t step = ov::frameRowStep(c.width);
-        std::vector<std::uint8_t> expected(static_cast<std::size_t>(step * c.height), 0);
-        GstVideoInfo bgr;
-        gst_video_info_set_interlaced_format(&bgr, GST_VIDEO_FORMAT_BGR, info.interlace_mode,
-                                             static_cast<guint>(c.width), static_cast<guint>(c.height));
-        bgr.fps_n = info.fps_n;
-        bgr.fps_d = info.fps_d;
-        bgr.par_n = info.par_n;
-        bgr.par_d = info.par_d;
-        GstVideoConverter* direct = gst_video_converter_new(
-            &info, &bgr,
-            gst_structure_new("GstVideoConverter", GST_VIDEO_CONVERTER_OPT_THREADS, G_TYPE_UINT, 1u, nullptr));
-        ASSERT_NE(direct, nullptr);
-        GstVideoFrame bottomUp{};
-        bottomUp.info = bgr;
-        bottomUp.info.stride[0] = -static_cast<gint>(step);
-        bottomUp.data[0] = expected.data() + (c.height - 1) * step;
-        gst_video_converter_frame(direct, &frame, &bottomUp);
-        gst_video_converter_free(direct);
-
+        NoiseFrame frame(info, ++seed);
+        ASSERT_TRUE(frame.mapped());
+        const auto expected = directBottomUpBgr(frame.frame());
+        ASSERT_TRUE(expected.has_value());
         // The padding bytes of each row are zero, as in the oracle's zeroed rows.
-        const std::uint8_t* rows = converter.Convert(frame);
+        const std::uint8_t* rows = converter.Convert(frame.frame());
         ASSERT_NE(rows, nullptr);
-        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), rows));
-        gst_video_frame_unmap(&frame);
-        gst_buffer_unref(buffer);
+        EXPECT_TRUE(std::equal(expected->begin(), expected->end(), rows));
     }
+}
+
+// Every raw format that GStreamer knows, at small odd sizes: the player converts each that
+// GStreamer's converter accepts, to the same bytes as the direct conversion, and writes nothing
+// outside its buffers (a fast routine of GStreamer's once did, for AYUV, given a negative row
+// step).
+TEST(FrameConverter, EveryFormatGStreamerConvertsGivesTheBytesOfADirectConversion) {
+    ASSERT_TRUE(gst_init_check(nullptr, nullptr, nullptr));
+    guint count = 0;
+    const GstVideoFormat* formats = gst_video_formats_raw(&count);
+    ASSERT_NE(formats, nullptr);
+    const struct { int width, height; } sizes[] = {{3, 5}, {17, 9}, {33, 2}};
+    std::set<std::string> converted;
+    unsigned seed = 100;
+    for (guint i = 0; i < count; ++i) {
+        const std::string name = gst_video_format_to_string(formats[i]);
+        for (const auto& size : sizes) {
+            SCOPED_TRACE(name + " " + std::to_string(size.width) + "x" + std::to_string(size.height));
+            GstVideoInfo info;
+            if (!gst_video_info_set_format(&info, formats[i], static_cast<guint>(size.width),
+                                           static_cast<guint>(size.height)))
+                continue;
+            info.fps_n = 25;
+            info.fps_d = 1;
+            NoiseFrame frame(info, ++seed);
+            ASSERT_TRUE(frame.mapped());
+            // A converter of its own for each case, as a new connection has.
+            platform::FrameConverter converter;
+            const std::uint8_t* rows = converter.Convert(frame.frame());
+            const auto expected = directBottomUpBgr(frame.frame());
+            ASSERT_EQ(rows != nullptr, expected.has_value()) << "the player and GStreamer disagree on the format";
+            if (rows == nullptr) continue;
+            EXPECT_TRUE(std::equal(expected->begin(), expected->end(), rows));
+            converted.insert(name);
+        }
+    }
+    // The enumeration reached the formats of the cameras the player meets, 4:4:4 ones among them.
+    for (const char* name : {"I420", "NV12", "YUY2", "Y444", "AYUV", "BGR", "RGB"})
+        EXPECT_EQ(converted.count(name), 1u) << name;
 }

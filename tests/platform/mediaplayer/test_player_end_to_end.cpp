@@ -13,17 +13,70 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 using platform::TUMediaPlayer;
+
+// The process's error output, caught in a file from construction until Text.
+class ErrorOutput {
+public:
+    ErrorOutput()
+    {
+        std::fflush(stderr);
+        FILE* file = std::tmpfile();
+        if (file == nullptr) return;
+        file_ = file;
+        saved_ = dup(2);
+        dup2(fileno(file_), 2);
+    }
+    ~ErrorOutput()
+    {
+        restore();
+        if (file_ != nullptr) std::fclose(file_);
+    }
+    ErrorOutput(const ErrorOutput&) = delete;
+    ErrorOutput& operator=(const ErrorOutput&) = delete;
+
+    bool caught() const { return file_ != nullptr && saved_ >= 0; }
+    // What was written, the output given back to where it went before.
+    std::string Text()
+    {
+        restore();
+        std::string text;
+        if (file_ == nullptr) return text;
+        std::rewind(file_);
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file_)) > 0;) text.append(buffer, n);
+        return text;
+    }
+
+private:
+    void restore()
+    {
+        if (saved_ < 0) return;
+        std::fflush(stderr);
+        dup2(saved_, 2);
+        close(saved_);
+        saved_ = -1;
+    }
+
+    FILE* file_ = nullptr;
+    int saved_ = -1;
+};
 
 class PlayerTest : public SharedFrameFixture {
 protected:
@@ -212,6 +265,66 @@ TEST_F(PlayerTest, StopFromWithinTheErrorHandlerEndsTheConnection)
     play(u"bad host", u"cam1");
     EXPECT_EQ(eventsAfter(std::chrono::seconds(5)).size(), 2u);
     EXPECT_EQ(calls.load(), 2);
+}
+
+// Without a home folder there is no component registry: the line that says the frames pass
+// unchanged names what is missing.
+TEST_F(PlayerTest, WithoutAHomeFolderTheMissingTransformLineSaysWhy)
+{
+    ovtest::MediaServer server({"--width", "160", "--height", "120"});
+    ASSERT_GT(server.port(), 0);
+    struct Unset {
+        const char* name;
+        std::optional<std::string> value;
+    } unset[] = {{"OV_REGISTRY_FILE", {}}, {"HOME", {}}, {"XDG_CONFIG_HOME", {}}};
+    for (Unset& u : unset) {
+        if (const char* value = std::getenv(u.name)) u.value = value;
+        unsetenv(u.name);
+    }
+    ErrorOutput errors;
+    ASSERT_TRUE(errors.caught());
+    play(server.address16(), u"cam1");
+    const auto events = eventsAfter(std::chrono::seconds(15));
+    player_.Stop();
+    const std::string text = errors.Text();
+    for (const Unset& u : unset)
+        if (u.value) setenv(u.name, u.value->c_str(), 1);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].second, TUMediaPlayer::kErrorConnectionDropped);
+    const std::string start = "UMediaPlayer: no video transform, frames pass unchanged: ";
+    const std::size_t at = text.find(start);
+    ASSERT_NE(at, std::string::npos) << text;
+    const std::string why = text.substr(at + start.size(), text.find('\n', at) - at - start.size());
+    EXPECT_EQ(why, "no home folder, so no component registry: neither HOME nor XDG_CONFIG_HOME is set to an "
+                   "absolute path");
+}
+
+// The viewer restarts the camera (Stop, then Play on the same player) when the expert options
+// close, the second start soon after the first: connections stopped at every moment of their
+// start print nothing on the error output, and the last one still brings frames.
+TEST_F(PlayerTest, RestartsPrintNoGStreamerCritical)
+{
+    ErrorOutput errors;
+    ASSERT_TRUE(errors.caught());
+    for (const char* codec : {"h264", "raw"}) {
+        SCOPED_TRACE(codec);
+        ovtest::MediaServer server({"--width", "160", "--height", "120", "--codec", codec});
+        ASSERT_GT(server.port(), 0);
+        for (int delay = 0; delay <= 200; delay += 10) {
+            play(server.address16(), u"cam1");
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+            player_.Stop();
+        }
+        play(server.address16(), u"cam1");
+        platform::SharedFrameCopy copy;
+        std::int32_t last = 0;
+        // The second frame taken is one of this connection's.
+        EXPECT_TRUE(takeFrame(copy, last, std::chrono::seconds(15)) && takeFrame(copy, last, std::chrono::seconds(15)));
+        player_.Stop();
+    }
+    const std::string text = errors.Text();
+    EXPECT_EQ(text.find("CRITICAL"), std::string::npos) << text;
+    EXPECT_TRUE(eventsAfter(std::chrono::seconds(0)).empty());
 }
 
 // RTP multicast needs a server on another host: multicast_netns.sh runs the server in one

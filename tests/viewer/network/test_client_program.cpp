@@ -143,6 +143,21 @@ std::vector<std::string> FrameMemories(const std::string& base) {
     return found;
 }
 
+// Removes the frame memories with the given base when it goes: what a failed run may leave.
+struct MemorySweep {
+    std::string base;
+    ~MemorySweep() {
+        for (const std::string& name : FrameMemories(base)) shm_unlink(("/" + name).c_str());
+    }
+};
+
+// The environment of viewers on the X server whose frame memories are named alike, as those of
+// two viewers of one user are.
+std::vector<std::string> ViewerEnvironment(const programrun::XServer& xserver, const std::string& memoryBase) {
+    return {"DISPLAY=" + xserver.display(), "QT_QPA_PLATFORM=xcb", "LC_ALL=C.UTF-8", "OV_REMOTE_INTERFACE=127.0.0.1",
+            "OV_SHARED_FRAME_NAME=" + memoryBase};
+}
+
 // The scene of the test media server, JPEG aside.
 constexpr double kSceneTolerance = 6.0;
 
@@ -155,15 +170,8 @@ TEST(ClientProgram, TwoViewersEachShowTheirOwnCameraAndOneQuittingLeavesTheOther
     ASSERT_TRUE(xserver.start());
     // Both viewers are of one user and name their memories alike, as two viewers of one user do.
     const std::string base = "ov-viewers-test-" + std::to_string(getpid());
-    // What a failed run may leave behind goes with the test.
-    struct Sweep {
-        const std::string& base;
-        ~Sweep() {
-            for (const std::string& name : FrameMemories(base)) shm_unlink(("/" + name).c_str());
-        }
-    } sweep{base};
-    const std::vector<std::string> common = {"DISPLAY=" + xserver.display(), "QT_QPA_PLATFORM=xcb", "LC_ALL=C.UTF-8",
-                                             "OV_REMOTE_INTERFACE=127.0.0.1", "OV_SHARED_FRAME_NAME=" + base};
+    const MemorySweep sweep{base};
+    const std::vector<std::string> common = ViewerEnvironment(xserver, base);
     struct Camera {
         const char* alias;
         const ovtest::MediaServer& server;
@@ -214,6 +222,40 @@ TEST(ClientProgram, TwoViewersEachShowTheirOwnCameraAndOneQuittingLeavesTheOther
     // Each viewer removed its own memory when it ended.
     ASSERT_EQ(viewers[0]->Quit(), 1);
     EXPECT_EQ(FrameMemories(base), std::vector<std::string>{});
+}
+
+// A camera that sends raw video sampled 4:4:4 (AYUV once depayloaded): the viewer shows it
+// upright, and goes on showing it, snapshot after snapshot.
+TEST(ClientProgram, RawFourFourFourCameraIsShownUprightAndSaved) {
+    constexpr int width = 320;
+    constexpr int height = 240;
+    ovtest::MediaServer server({"--width", std::to_string(width), "--height", std::to_string(height), "--fps", "10",
+                                "--codec", "raw444", "--alias", "yuv"});
+    ASSERT_GT(server.port(), 0);
+    programrun::XServer xserver;
+    ASSERT_TRUE(xserver.start());
+    const std::string base = "ov-raw444-test-" + std::to_string(getpid());
+    const MemorySweep sweep{base};
+    Viewer viewer("yuv", server, ViewerEnvironment(xserver, base));
+    ASSERT_TRUE(viewer.started());
+    ASSERT_TRUE(FirstFrame(viewer, width, height)) << "the camera was never shown:\n" << viewer.Errors();
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::this_thread::sleep_for(500ms);
+        const std::optional<Shown> shown = viewer.Snapshot();
+        ASSERT_TRUE(shown) << viewer.Errors();
+        ASSERT_EQ(shown->width, width);
+        ASSERT_EQ(shown->height, height);
+        const double upright = ovtest::BestSceneMatch(shown->pixels.data(), width, height);
+        EXPECT_LT(upright, kSceneTolerance);
+        std::vector<std::uint8_t> flipped(shown->pixels.size());
+        const std::int64_t step = ov::frameRowStep(width);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(flipped.data() + y * step, shown->pixels.data() + (height - 1 - y) * step,
+                        static_cast<std::size_t>(step));
+        EXPECT_GT(ovtest::BestSceneMatch(flipped.data(), width, height), 2 * upright);
+    }
+    EXPECT_EQ(viewer.Quit(), 1);
 }
 
 }  // namespace

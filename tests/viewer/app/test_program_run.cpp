@@ -8,6 +8,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include "tests/support/close_window.h"
+
 #include <chrono>
 #include <csignal>
 #include <cstring>
@@ -22,6 +24,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using programrun::CloseWindow;
 using programrun::Spawn;
 using programrun::WaitExit;
 
@@ -57,23 +60,6 @@ protected:
     programrun::XServer xserver;
     std::string display;
 };
-
-// Asks the window to close as a window manager does (WM_DELETE_WINDOW).
-bool CloseWindow(const std::string& display, unsigned long id) {
-    Display* d = XOpenDisplay(display.c_str());
-    if (d == nullptr) return false;
-    XEvent ev{};
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = id;
-    ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    ev.xclient.format = 32;
-    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    ev.xclient.data.l[1] = CurrentTime;
-    const Status sent = XSendEvent(d, id, False, NoEventMask, &ev);
-    XFlush(d);
-    XCloseDisplay(d);
-    return sent != 0;
-}
 
 // Ids of the visible main windows, captioned "Ovelio" or "Ovelio, " and a status, waiting until
 // there are count of them.

@@ -31,13 +31,13 @@
 #include <vector>
 
 // Last: its macros (Status, None, ...) would meet the names above.
-#include <X11/Xlib.h>
-
+#include "tests/support/close_window.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using programrun::CloseWindow;
 using programrun::FindWindows;
 using programrun::Spawn;
 using programrun::WaitExit;
@@ -243,23 +243,6 @@ TEST_F(FilesProgram, AnEightThousandSquarePhotoTakesAtMostFourTimesItsDecodedSiz
 
 // The full time limit of opening a document: the page count and the converter share it.
 constexpr auto kOpeningLimit = 20s;
-
-// Asks the window to close as a window manager does (WM_DELETE_WINDOW).
-bool CloseWindow(const std::string& display, unsigned long id) {
-    Display* d = XOpenDisplay(display.c_str());
-    if (d == nullptr) return false;
-    XEvent ev{};
-    ev.xclient.type = ClientMessage;
-    ev.xclient.window = id;
-    ev.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
-    ev.xclient.format = 32;
-    ev.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
-    ev.xclient.data.l[1] = CurrentTime;
-    const Status sent = XSendEvent(d, id, False, NoEventMask, &ev);
-    XFlush(d);
-    XCloseDisplay(d);
-    return sent != 0;
-}
 
 // A terabyte that takes no room (sparse), beginning with `head`.
 void WriteEndless(const fs::path& path, const std::string& head) {

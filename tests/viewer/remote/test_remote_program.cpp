@@ -104,11 +104,11 @@ protected:
         return pid;
     }
 
-    // The caption once it reads expected, or the last one read after 20 s (a loaded machine and
-    // the sanitizers slow the program down; a caption that is right comes at once).
-    std::string CaptionBecomes(const std::string& expected) const {
+    // The caption once it reads expected, or the last one read after `limit` (a loaded machine
+    // and the sanitizers slow the program down; a caption that is right comes at once).
+    std::string CaptionBecomes(const std::string& expected, std::chrono::seconds limit = 20s) const {
         std::string caption;
-        for (int i = 0; i < 200; ++i) {
+        for (auto i = limit / 100ms; i > 0; --i) {
             caption = WindowName(xserver.display(), window);
             if (caption == expected) break;
             std::this_thread::sleep_for(100ms);
@@ -310,12 +310,7 @@ TEST_F(RemoteProgram, ARegistryWritableByItsGroupIsRefusedAndTheCameraStops) {
     window = windows[0];
     Client client("tcp://127.0.0.1:" + port);
     // The label's text goes to the caption here.
-    std::string caption;
-    for (int i = 0; i < 300 && caption != "Ovelio, Disconnection"; ++i) {
-        caption = WindowName(xserver.display(), window);
-        if (caption != "Ovelio, Disconnection") std::this_thread::sleep_for(100ms);
-    }
-    EXPECT_EQ(caption, "Ovelio, Disconnection");
+    EXPECT_EQ(CaptionBecomes("Ovelio, Disconnection", 30s), "Ovelio, Disconnection");
     EXPECT_EQ(Status(client), StatusText(3, 2, 0, 0));
     EXPECT_EQ(client.ask("quit"), "ok");
     EXPECT_EQ(WaitExit(program, 60s), 1);
@@ -345,12 +340,7 @@ TEST_F(RemoteProgram, ATransformInAFolderOthersCanWriteIsRefusedAndTheCameraStop
     window = windows[0];
     Client client("tcp://127.0.0.1:" + port);
     // The label's text goes to the caption here.
-    std::string caption;
-    for (int i = 0; i < 300 && caption != "Ovelio, Disconnection"; ++i) {
-        caption = WindowName(xserver.display(), window);
-        if (caption != "Ovelio, Disconnection") std::this_thread::sleep_for(100ms);
-    }
-    EXPECT_EQ(caption, "Ovelio, Disconnection");
+    EXPECT_EQ(CaptionBecomes("Ovelio, Disconnection", 30s), "Ovelio, Disconnection");
     EXPECT_EQ(Status(client), StatusText(3, 2, 0, 0));
     EXPECT_EQ(client.ask("quit"), "ok");
     EXPECT_EQ(WaitExit(program, 60s), 1);

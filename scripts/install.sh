@@ -19,6 +19,8 @@ packages=(
   gstreamer1.0-plugins-bad
   imagemagick ghostscript
   xvfb xauth fonts-dejavu-core xdotool libx11-dev libxcb1-dev x11-xkb-utils
+  # pgrep and pkill for the scripts and the run command's test.
+  procps
   iproute2
   locales
 )

@@ -49,6 +49,12 @@ std::string ReadFile(const fs::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+std::string StatusText(int modeSource, int statusSource, int modeParam, int iScenario) {
+    return "modeSource " + std::to_string(modeSource) + "\nstatusSource " + std::to_string(statusSource) +
+           "\nstatusProg 0\nmodeParam " + std::to_string(modeParam) + "\niScenario " + std::to_string(iScenario) +
+           "\n";
+}
+
 class RemoteProgram : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -116,6 +122,25 @@ protected:
         return caption;
     }
 
+    // Starts the program with the room's camera, expects that camera to stop as a network failure
+    // does (the label's text goes to the caption here) with the program still answering, quits it
+    // and returns its error output.
+    std::string RunUntilTheCameraStopsAndQuit() {
+        const pid_t program = Start({"-z", port, "-m"}, "errors.txt");
+        EXPECT_GT(program, 0);
+        if (program <= 0) return {};
+        const std::vector<unsigned long> windows = FindWindows(xserver.display(), "^Ovelio", 1);
+        EXPECT_EQ(windows.size(), 1u) << "no window captioned Ovelio";
+        if (windows.empty()) return {};
+        window = windows[0];
+        Client client("tcp://127.0.0.1:" + port);
+        EXPECT_EQ(CaptionBecomes("Ovelio, Disconnection", 30s), "Ovelio, Disconnection");
+        EXPECT_EQ(Status(client), StatusText(3, 2, 0, 0));
+        EXPECT_EQ(client.ask("quit"), "ok");
+        EXPECT_EQ(WaitExit(program, 60s), 1);
+        return ReadFile(root / "errors.txt");
+    }
+
     // The reply to "status" once the program is idle: a command handed to the main thread may
     // also run while a frame starts (statusProg 3), where the pipeline lets pending work run.
     std::string Status(Client& client) {
@@ -136,12 +161,6 @@ protected:
     std::vector<pid_t> started;
     unsigned long window = 0;
 };
-
-std::string StatusText(int modeSource, int statusSource, int modeParam, int iScenario) {
-    return "modeSource " + std::to_string(modeSource) + "\nstatusSource " + std::to_string(statusSource) +
-           "\nstatusProg 0\nmodeParam " + std::to_string(modeParam) + "\niScenario " + std::to_string(iScenario) +
-           "\n";
-}
 
 TEST_F(RemoteProgram, EveryCommandOfTheTableDrivesTheRunningProgram) {
     const pid_t program = Start({"-z", port, "-m"}, "errors.txt");
@@ -303,18 +322,7 @@ TEST_F(RemoteProgram, AModalDialogNeitherBlocksTheCommandsNorKeepsQuitFromEnding
 TEST_F(RemoteProgram, ARegistryWritableByItsGroupIsRefusedAndTheCameraStops) {
     const fs::path registry = root / "registry.reg";
     ASSERT_EQ(chmod(registry.c_str(), 0660), 0);
-    const pid_t program = Start({"-z", port, "-m"}, "errors.txt");
-    ASSERT_GT(program, 0);
-    const std::vector<unsigned long> windows = FindWindows(xserver.display(), "^Ovelio", 1);
-    ASSERT_EQ(windows.size(), 1u) << "no window captioned Ovelio";
-    window = windows[0];
-    Client client("tcp://127.0.0.1:" + port);
-    // The label's text goes to the caption here.
-    EXPECT_EQ(CaptionBecomes("Ovelio, Disconnection", 30s), "Ovelio, Disconnection");
-    EXPECT_EQ(Status(client), StatusText(3, 2, 0, 0));
-    EXPECT_EQ(client.ask("quit"), "ok");
-    EXPECT_EQ(WaitExit(program, 60s), 1);
-    const std::string errors = ReadFile(root / "errors.txt");
+    const std::string errors = RunUntilTheCameraStopsAndQuit();
     EXPECT_NE(errors.find("Component registry: refused " + registry.string() + ": it is writable by its group\n"),
               std::string::npos)
         << errors;
@@ -333,18 +341,7 @@ TEST_F(RemoteProgram, ATransformInAFolderOthersCanWriteIsRefusedAndTheCameraStop
                                     {"OV_REGISTRY_FILE=" + (root / "registry.reg").string()}, nullptr);
     ASSERT_EQ(WaitExit(registering, 30s), 0);
     ASSERT_EQ(chmod(open.c_str(), 0777), 0);
-    const pid_t program = Start({"-z", port, "-m"}, "errors.txt");
-    ASSERT_GT(program, 0);
-    const std::vector<unsigned long> windows = FindWindows(xserver.display(), "^Ovelio", 1);
-    ASSERT_EQ(windows.size(), 1u) << "no window captioned Ovelio";
-    window = windows[0];
-    Client client("tcp://127.0.0.1:" + port);
-    // The label's text goes to the caption here.
-    EXPECT_EQ(CaptionBecomes("Ovelio, Disconnection", 30s), "Ovelio, Disconnection");
-    EXPECT_EQ(Status(client), StatusText(3, 2, 0, 0));
-    EXPECT_EQ(client.ask("quit"), "ok");
-    EXPECT_EQ(WaitExit(program, 60s), 1);
-    const std::string errors = ReadFile(root / "errors.txt");
+    const std::string errors = RunUntilTheCameraStopsAndQuit();
     EXPECT_NE(errors.find("UMediaPlayer: no video transform, frames pass unchanged: class "
                           "{D061F922-E690-4632-9A71-79E9F98EFF2A} names a library that others could have changed, "
                           "refused: " +

@@ -3,6 +3,7 @@
 #include "platform/com/activation.h"
 #include "platform/com/registry.h"
 #include "tests/platform/paths/library_places.h"
+#include "tests/support/root_only.h"
 
 #include <gtest/gtest.h>
 
@@ -345,7 +346,7 @@ void ActivateLibraryCases(bool rowsOfAnotherUser) {
 TEST(Activation, LoadsOnlyALibraryThatNobodyButTheUserOrRootCanChange) { ActivateLibraryCases(false); }
 
 TEST(Activation, LoadsNoLibraryOfAnotherUserNorFromItsFolder) {
-    if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+    if (geteuid() != 0) OV_SKIP_ROOT_TEST("giving a file to another user needs root");
     ActivateLibraryCases(true);
 }
 

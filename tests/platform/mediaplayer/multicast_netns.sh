@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # RTP multicast end to end: the test media server in one private network namespace, the
 # player's multicast test in another, joined by a virtual Ethernet link. Exit 77 (skipped) when
-# namespaces cannot be made here (not root, or no network administration right).
+# namespaces cannot be made here (not root, or no network administration right); a failure
+# instead when OV_REQUIRE_ROOT_TESTS=1 asks that no test needing root be skipped.
 set -u
 server=$1
 tests=$2
@@ -16,11 +17,19 @@ cleanup() {
 }
 trap cleanup EXIT
 
-command -v ip >/dev/null || { echo "no ip command: skipped"; exit 77; }
+skip() {
+    if [ "${OV_REQUIRE_ROOT_TESTS:-}" = 1 ]; then
+        echo "a test that needs root did not run: $1"
+        exit 1
+    fi
+    echo "$1: skipped"
+    exit 77
+}
+
+command -v ip >/dev/null || skip "no ip command"
 if ! ip netns add "$a" 2>/dev/null || ! ip netns add "$b" 2>/dev/null ||
    ! ip link add "${link}a" type veth peer name "${link}b" 2>/dev/null; then
-    echo "cannot make network namespaces here: skipped"
-    exit 77
+    skip "cannot make network namespaces here"
 fi
 ip link set "${link}a" netns "$a"
 ip link set "${link}b" netns "$b"

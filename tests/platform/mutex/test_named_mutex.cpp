@@ -1,4 +1,5 @@
 #include "platform/mutex/named_mutex.h"
+#include "tests/support/root_only.h"
 
 #include <gtest/gtest.h>
 
@@ -118,7 +119,7 @@ TEST_F(NamedMutexTest, ARuntimeFolderThatIsNotPrivateIsPassedOver) {
 // open to all, or in /tmp under the name of the old lock file or of the private folder. Either the
 // lock still works, or it fails saying which place is not private and why, so the user is told.
 TEST_F(NamedMutexTest, NamesPlantedByAnotherUserNeitherDisableTheLockSilentlyNorTakeIt) {
-    if (geteuid() != 0) GTEST_SKIP() << "making names as another user needs root";
+    if (geteuid() != 0) OV_SKIP_ROOT_TEST("making names as another user needs root");
     const std::string name = PrivateName();
     const std::string uid = std::to_string(getuid());
     const std::string oldName = "/tmp/" + name + "-" + uid + ".lock";

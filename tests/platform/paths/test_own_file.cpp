@@ -4,6 +4,7 @@
 #include "platform/paths/own_file.h"
 #include "tests/platform/paths/library_places.h"
 #include "tests/platform/profile/temp_folder.h"
+#include "tests/support/root_only.h"
 
 #include <gtest/gtest.h>
 
@@ -40,7 +41,7 @@ std::string ReasonFor(uid_t uid, const std::string& path) {
 }
 
 TEST(UntrustedLibrary, RootsLibrariesAreTrustedByAnOrdinaryUserAndAThirdUsersAreNot) {
-    if (geteuid() != 0) GTEST_SKIP() << "running as another user needs root";
+    if (geteuid() != 0) OV_SKIP_ROOT_TEST("running as another user needs root");
     TempFolder folder;
     ASSERT_EQ(chmod(folder.path.c_str(), 0755), 0);  // the ordinary user must reach the libraries
     const std::string lib = folder.path + "lib";

@@ -2,6 +2,7 @@
 // checks of the header and its answers.
 #include "tests/platform/sharedmem/private_shm.h"
 #include "tests/platform/sharedmem/shm_fixture.h"
+#include "tests/support/root_only.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -98,7 +99,7 @@ TEST_F(SharedFrameFixture, ANameTakenBeforeIsNeverTakenOver) {
 }
 
 TEST_F(SharedFrameFixture, AnotherUserCannotTakeTheNameFirst) {
-    if (geteuid() != 0) GTEST_SKIP() << "two users of its own need root";
+    if (geteuid() != 0) OV_SKIP_ROOT_TEST("two users of its own need root");
     constexpr uid_t kViewer = 65534;
     constexpr uid_t kOther = 65533;
     const std::string base = mapName_;
@@ -509,7 +510,7 @@ mode_t EntryType(Entry kind) {
 }  // namespace
 
 TEST_F(SharedFrameFixture, AnythingButARegularFileOfOursUnderADeadViewersNameIsLeftAlone) {
-    if (geteuid() != 0) GTEST_SKIP() << "planting entries as another user needs root";
+    if (geteuid() != 0) OV_SKIP_ROOT_TEST("planting entries as another user needs root");
     constexpr uid_t kOther = 65534;
     // A short base: a socket's path must fit in sockaddr_un.
     setenv("OV_SHARED_FRAME_NAME", ("OvDead-" + std::to_string(getpid())).c_str(), 1);
@@ -592,7 +593,7 @@ std::vector<std::string> FolderEntries() {
 }  // namespace
 
 TEST_F(SharedFrameFixture, OnAFullFolderTheMemoryIsNotMadeAndNothingIsLeft) {
-    if (const std::string why = privateshm::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+    if (const std::string why = privateshm::Unavailable(); !why.empty()) OV_SKIP_ROOT_TEST(why);
     std::string skipped;
     const std::string failure = privateshm::RunInside(
         kSmallFolder,
@@ -607,12 +608,12 @@ TEST_F(SharedFrameFixture, OnAFullFolderTheMemoryIsNotMadeAndNothingIsLeft) {
             return std::string();
         },
         skipped);
-    if (!skipped.empty()) GTEST_SKIP() << skipped;
+    if (!skipped.empty()) OV_SKIP_ROOT_TEST(skipped);
     EXPECT_EQ(failure, "");
 }
 
 TEST_F(SharedFrameFixture, OnAFullFolderAnObjectLackingPagesIsNeitherWrittenNorRead) {
-    if (const std::string why = privateshm::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+    if (const std::string why = privateshm::Unavailable(); !why.empty()) OV_SKIP_ROOT_TEST(why);
     struct Case {
         const char* what;
         std::function<std::string(const std::string& name)> use;
@@ -646,7 +647,7 @@ TEST_F(SharedFrameFixture, OnAFullFolderAnObjectLackingPagesIsNeitherWrittenNorR
                 return c.use(objectName_);
             },
             skipped);
-        if (!skipped.empty()) GTEST_SKIP() << skipped;
+        if (!skipped.empty()) OV_SKIP_ROOT_TEST(skipped);
         EXPECT_EQ(failure, "") << c.what;
     }
 }

@@ -4,6 +4,7 @@
 #include "tests/platform/paths/library_places.h"
 #include "tests/platform/profile/temp_folder.h"
 #include "tests/support/program_run.h"
+#include "tests/support/root_only.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ void RegisterLibraryCases(bool rowsOfAnotherUser) {
 TEST(Registration, RegistersOnlyALibraryThatNobodyButTheUserOrRootCanChange) { RegisterLibraryCases(false); }
 
 TEST(Registration, RefusesALibraryOfAnotherUserOrInItsFolder) {
-    if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+    if (geteuid() != 0) OV_SKIP_ROOT_TEST("giving a file to another user needs root");
     RegisterLibraryCases(true);
 }
 

@@ -11,6 +11,7 @@
 #include "tests/support/media_server.h"
 #include "tests/support/program_run.h"
 #include "tests/support/remote_client.h"
+#include "tests/support/root_only.h"
 
 #include <gtest/gtest.h>
 
@@ -238,7 +239,7 @@ constexpr std::int64_t kMemoryFolder = 40 << 20;
 constexpr std::int64_t kFullFolder = 4 << 20;
 
 TEST(ClientShmProgram, AFolderFullBeforeTheStartStopsTheCameraAndTheViewerLivesOn) {
-    if (const std::string why = privateshm::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+    if (const std::string why = privateshm::Unavailable(); !why.empty()) OV_SKIP_ROOT_TEST(why);
     ovtest::MediaServer server({"--width", "160", "--height", "120", "--fps", "10", "--alias", "board"});
     ASSERT_GT(server.port(), 0);
     programrun::XServer xserver;
@@ -259,7 +260,7 @@ TEST(ClientShmProgram, AFolderFullBeforeTheStartStopsTheCameraAndTheViewerLivesO
 }
 
 TEST(ClientShmProgram, AFolderFilledWhileACameraPlaysLeavesTheViewerShowingFrames) {
-    if (const std::string why = privateshm::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+    if (const std::string why = privateshm::Unavailable(); !why.empty()) OV_SKIP_ROOT_TEST(why);
     // A small camera plays when the folder fills; the large one then needs pages of the memory
     // that no frame has touched yet.
     ovtest::MediaServer small({"--width", "160", "--height", "120", "--fps", "10", "--alias", "small"});

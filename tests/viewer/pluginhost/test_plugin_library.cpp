@@ -3,6 +3,7 @@
 #include "tests/platform/paths/library_places.h"
 #include "tests/viewer/pluginhost/plugin_folders.h"
 #include "viewer/pluginhost/plugin_library.h"
+#include "tests/support/root_only.h"
 
 #include <gtest/gtest.h>
 
@@ -162,7 +163,7 @@ void LoadLibraryCases(bool rowsOfAnotherUser) {
 TEST(PluginLibrary, LoadsOnlyALibraryThatNobodyButTheUserOrRootCanChange) { LoadLibraryCases(false); }
 
 TEST(PluginLibrary, LoadsNoLibraryOfAnotherUserNorFromItsFolder) {
-    if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+    if (geteuid() != 0) OV_SKIP_ROOT_TEST("giving a file to another user needs root");
     LoadLibraryCases(true);
 }
 

@@ -23,14 +23,25 @@ namespace testfiles {
 struct TempDir {
     std::string path;  // with a trailing '/'
 
-    TempDir() {
-        char pattern[] = "/tmp/ov-files-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        path = made != nullptr ? std::string(made) + "/" : std::string();
+    TempDir() { Make(); }
+
+    // A folder shared with a death test's child, which runs the whole test again in a process of
+    // its own: the parent makes the folder and names it in the environment variable `variable`;
+    // the child takes the folder named there and leaves its removal to the parent. So the child
+    // leaves no folder behind, and the parent sees what the child wrote.
+    explicit TempDir(const char* variable) {
+        if (const char* inherited = std::getenv(variable); inherited != nullptr && *inherited != '\0') {
+            path = inherited;
+            owned_ = false;
+            return;
+        }
+        Make();
+        if (!path.empty() && ::setenv(variable, path.c_str(), 1) == 0) variable_ = variable;
     }
     ~TempDir() {
+        if (!variable_.empty()) ::unsetenv(variable_.c_str());
         std::error_code ignored;
-        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+        if (owned_ && !path.empty()) std::filesystem::remove_all(path, ignored);
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
@@ -42,6 +53,16 @@ struct TempDir {
         for (const auto& e : std::filesystem::directory_iterator(path)) names.push_back(e.path().filename().string());
         return names;
     }
+
+private:
+    void Make() {
+        char pattern[] = "/tmp/ov-files-XXXXXX";
+        const char* made = ::mkdtemp(pattern);
+        path = made != nullptr ? std::string(made) + "/" : std::string();
+    }
+
+    bool owned_ = true;
+    std::string variable_;
 };
 
 inline std::string ReadBytes(const std::string& file) {

@@ -105,7 +105,8 @@ protected:
         Drain();
     }
 
-    testfiles::TempDir dir;
+    // Shared with the death test's child, which would otherwise leave a folder of its own behind.
+    testfiles::TempDir dir{"OV_TEST_MAIN_REMOTE_FOLDER"};
     TOvSettings settings{dir.path};
     Calls calls;
     std::vector<QString> shown;

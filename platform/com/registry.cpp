@@ -136,6 +136,8 @@ std::string Registry::Untrusted() const {
 
 bool Registry::Load() {
     keys_.clear();
+    // No file at all: the caller says what that means for it, in its own line.
+    if (path_.empty()) return false;
     std::string refusal = Untrusted();
     std::string text;
     if (refusal.empty()) {

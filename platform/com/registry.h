@@ -37,8 +37,9 @@ public:
     // The per-user file that belongs to the given program folder.
     static std::string PathForProgramFolder(const std::string& folder);
 
-    // Reads the file; a missing file is an empty registry. False when it cannot be read, when
-    // there is none (no home folder) or when it is refused (see above).
+    // Reads the file; a missing file is an empty registry. False when it cannot be read or is
+    // refused (see above), with one line on the error output; false and silent when there is
+    // none (no home folder).
     bool Load();
     // Writes the whole file (mode 0600, in folders made with mode 0700, replaced in one rename).
     // False when it cannot.

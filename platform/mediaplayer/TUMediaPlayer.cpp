@@ -136,8 +136,9 @@ struct TUMediaPlayer::Connection {
                     detail = registry.path().empty() ? "no home folder, so no component registry: neither HOME nor "
                                                        "XDG_CONFIG_HOME is set to an absolute path"
                                                      : registry.path();
-                std::fprintf(stderr, "UMediaPlayer: no video transform, frames pass unchanged: %s\n", detail.c_str());
                 // Nothing reaches the viewer: a failed connection to the user.
+                std::fprintf(stderr, "UMediaPlayer: no video transform, so the network camera stops: %s\n",
+                             detail.c_str());
                 Report(kErrorConnectionDropped, "no video transform");
             }
             transform = static_cast<ICustomVideoTransform*>(object);

@@ -33,7 +33,11 @@ const char* const kCommandLineUsage =
     "  FILE      an existing file: lets this instance run beside another one; the file is\n"
     "            not opened\n"
     "\n"
-    "A line that begins with '-' is read as at most eight words; other words are ignored.\n";
+    "A line that begins with '-' is read as at most eight words; other words are ignored.\n"
+    "\n"
+    "The remote-command server (-zmq, -z) listens on every network interface, with no password:\n"
+    "anyone who reaches the port can drive the viewer, type keys into it and so start programs\n"
+    "as you. Use it on a trusted network only, or keep the port behind a firewall.\n";
 
 std::vector<std::string> SplitCommandWords(const std::string& line) {
     const std::string text = Trim(line);

@@ -267,9 +267,9 @@ TEST_F(PlayerTest, StopFromWithinTheErrorHandlerEndsTheConnection)
     EXPECT_EQ(calls.load(), 2);
 }
 
-// Without a home folder there is no component registry: the line that says the frames pass
-// unchanged names what is missing.
-TEST_F(PlayerTest, WithoutAHomeFolderTheMissingTransformLineSaysWhy)
+// Without a home folder there is no component registry: one line says that the camera stops
+// and names what is missing, and nothing else says it again.
+TEST_F(PlayerTest, WithoutAHomeFolderOneLineSaysTheCameraStopsAndWhy)
 {
     ovtest::MediaServer server({"--width", "160", "--height", "120"});
     ASSERT_GT(server.port(), 0);
@@ -291,12 +291,17 @@ TEST_F(PlayerTest, WithoutAHomeFolderTheMissingTransformLineSaysWhy)
         if (u.value) setenv(u.name, u.value->c_str(), 1);
     ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0].second, TUMediaPlayer::kErrorConnectionDropped);
-    const std::string start = "UMediaPlayer: no video transform, frames pass unchanged: ";
+    const std::string start = "UMediaPlayer: no video transform, so the network camera stops: ";
     const std::size_t at = text.find(start);
     ASSERT_NE(at, std::string::npos) << text;
     const std::string why = text.substr(at + start.size(), text.find('\n', at) - at - start.size());
     EXPECT_EQ(why, "no home folder, so no component registry: neither HOME nor XDG_CONFIG_HOME is set to an "
                    "absolute path");
+    int said = 0;
+    for (std::size_t from = text.find("no home folder"); from != std::string::npos;
+         from = text.find("no home folder", from + 1))
+        ++said;
+    EXPECT_EQ(said, 1) << text;
 }
 
 // The viewer restarts the camera (Stop, then Play on the same player) when the expert options

@@ -190,7 +190,8 @@ TEST_F(ProgramRun, HelpPrintsTheUsageOnTheStandardOutputAndEnds) {
     runEnv.push_back("DISPLAY");  // "-h" needs no display
     EXPECT_EQ(RunToEnd({Run("OvelioDurozi"), "-h"}, runEnv, root / "out.txt", root / "err.txt"), 0);
     const std::string out = ReadFile(root / "out.txt");
-    for (const char* word : {"Usage: OvelioDurozi", "-zmq", "-z PORT", "-m ", "-h "})
+    for (const char* word :
+         {"Usage: OvelioDurozi", "-zmq", "-z PORT", "-m ", "-h ", "every network interface", "start programs"})
         EXPECT_NE(out.find(word), std::string::npos) << word << " missing in:\n" << out;
     EXPECT_EQ(ReadFile(root / "err.txt"), "");
 }

@@ -460,16 +460,17 @@ TEST_F(ClientEndToEnd, ARefusedOrMissingRegistryStopsTheSourceAsANetworkFailure)
     const struct {
         const char* what;
         std::function<void()> prepare;
-        std::string said;  // in the line on the error output
+        std::string said;  // on the error output
     } cases[] = {
-        {"a registry writable by its group", [&] { ASSERT_EQ(chmod(registry.c_str(), 0660), 0); }, registry},
+        {"a registry writable by its group", [&] { ASSERT_EQ(chmod(registry.c_str(), 0660), 0); },
+         "Component registry: refused " + registry},
         {"no home folder",
          [&] {
              unsetenv("OV_REGISTRY_FILE");
              unsetenv("HOME");
              unsetenv("XDG_CONFIG_HOME");
          },
-         "no home folder"},
+         "UMediaPlayer: no video transform, so the network camera stops: no home folder"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -478,7 +479,8 @@ TEST_F(ClientEndToEnd, ARefusedOrMissingRegistryStopsTheSourceAsANetworkFailure)
         Start();
         ExpectOneStop();
         const std::string said = testing::internal::GetCapturedStderr();
-        EXPECT_NE(said.find("Component registry: "), std::string::npos) << said;
+        EXPECT_NE(said.find("UMediaPlayer: no video transform, so the network camera stops: "), std::string::npos)
+            << said;
         EXPECT_NE(said.find(c.said), std::string::npos) << said;
         EXPECT_EQ(client->lastTaken(), 0);
         window.reset();

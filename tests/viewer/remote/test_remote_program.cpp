@@ -342,7 +342,7 @@ TEST_F(RemoteProgram, ATransformInAFolderOthersCanWriteIsRefusedAndTheCameraStop
     ASSERT_EQ(WaitExit(registering, 30s), 0);
     ASSERT_EQ(chmod(open.c_str(), 0777), 0);
     const std::string errors = RunUntilTheCameraStopsAndQuit();
-    EXPECT_NE(errors.find("UMediaPlayer: no video transform, frames pass unchanged: class "
+    EXPECT_NE(errors.find("UMediaPlayer: no video transform, so the network camera stops: class "
                           "{D061F922-E690-4632-9A71-79E9F98EFF2A} names a library that others could have changed, "
                           "refused: " +
                           library.string() + ": the folder " + open.string() + " is writable by its group\n"),

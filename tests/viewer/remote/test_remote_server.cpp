@@ -5,6 +5,7 @@
 #include "tests/support/test_application.h"
 #include "viewer/remote/HostAddress.h"
 #include "viewer/remote/RemoteCommandServer.h"
+#include "viewer/remote/RemoteCommands.h"
 #include "viewer/remote/RemoteServer.h"
 #include "viewer/remote/RemoteTarget.h"
 
@@ -23,7 +24,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -175,6 +178,23 @@ TEST_F(RemoteServerTest, InformationalCommandsAnswerOnTheirOwn) {
     };
     for (const auto& [request, reply] : cases) EXPECT_EQ(ask(request), reply) << "request \"" << request << "\"";
     EXPECT_TRUE(viewer->log.empty());
+}
+
+// The "help" reply names a page that is shipped beside the other help pages, and that page
+// tells every command of the table.
+TEST_F(RemoteServerTest, HelpNamesAShippedPageThatTellsEveryCommand) {
+    startServer();
+    const std::optional<std::string> reply = ask("help");
+    ASSERT_TRUE(reply.has_value());
+    const std::string see = "see ";
+    ASSERT_EQ(reply->rfind(see, 0), 0u) << *reply;
+    const std::string page = std::string(OV_PROGRAM_DIR) + "/manuel/" + reply->substr(see.size());
+    std::ifstream in(page, std::ios::binary);
+    ASSERT_TRUE(in.good()) << page << " is not shipped";
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("</html>"), std::string::npos) << page;
+    for (const RemoteCommand& command : RemoteCommandTable())
+        EXPECT_NE(text.find("<code>" + std::string(command.name)), std::string::npos) << command.name;
 }
 
 TEST_F(RemoteServerTest, ViewerCommandsRunOnTheMainThread) {

@@ -15,20 +15,22 @@ void say(std::string* detail, std::string text) {
     if (detail != nullptr) *detail = std::move(text);
 }
 
-// Loaded libraries by path; never unloaded, as a server may still hold live objects.
+// Loaded libraries by path; never unloaded, as a server may still hold live objects. Loaded as
+// checked: the file that the check saw is the one that loads.
 void* loadLibrary(const std::string& path, std::string* detail) {
     static std::mutex mutex;
     static std::map<std::string, void*> loaded;
     std::lock_guard<std::mutex> lock(mutex);
     if (auto it = loaded.find(path); it != loaded.end()) return it->second;
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-        const char* why = dlerror();
-        say(detail, "cannot load " + path + ": " + (why != nullptr ? why : "unknown reason"));
-        return nullptr;
+    void* handle = nullptr;
+    std::string why;
+    const platform::LibraryLoad load = platform::LoadTrustedLibrary(path, handle, why);
+    if (load == platform::LibraryLoad::Loaded) {
+        loaded.emplace(path, handle);
+        return handle;
     }
-    loaded.emplace(path, handle);
-    return handle;
+    say(detail, (load == platform::LibraryLoad::Refused ? "refused " : "cannot load ") + path + ": " + why);
+    return nullptr;
 }
 
 }  // namespace

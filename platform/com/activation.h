@@ -14,8 +14,8 @@ namespace platform::com {
 
 // Creates the class that progId names and asks it for iid. REGDB_E_CLASSNOTREG when the
 // registry lacks a step, CO_E_DLLNOTFOUND when the library cannot be loaded or is refused
-// unloaded (with its links resolved, it or its folder is not owned by the user or root, or is
-// writable by group or others: "platform/paths/own_file.h"), CO_E_ERRORINDLL when it has no
+// unloaded (with its links resolved, it or a folder above it is not owned by the user or root, or
+// is writable by group or others: "platform/paths/own_file.h"), CO_E_ERRORINDLL when it has no
 // DllGetClassObject, else the factory's answer. `detail`, when given, receives a sentence for the
 // developer on failure (the loader's message or the refusal's reason included).
 HRESULT CreateInstanceFromProgID(const Registry& registry, std::string_view progId, const GUID& iid, void** object,

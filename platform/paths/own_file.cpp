@@ -4,9 +4,14 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <map>
+#include <mutex>
+#include <vector>
 
 namespace platform {
 
@@ -33,24 +38,113 @@ int OpenOwnFileForAppend(const std::string& path) {
     return fd;
 }
 
-std::string UntrustedLibraryReason(const std::string& path, std::string& real) {
+namespace {
+
+std::string parentFolder(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
+}
+
+// The check of UntrustedLibraryReason; `checked` receives what the resolved file was.
+std::string untrustedLibrary(const std::string& path, std::string& real, struct stat& checked) {
     char resolved[PATH_MAX];
     if (realpath(path.c_str(), resolved) == nullptr)
         return std::string("it cannot be resolved: ") + std::strerror(errno);
     const std::string file = resolved;
     const std::string it = file == path ? std::string("it") : "its target " + file;
     struct stat st {};
-    if (stat(file.c_str(), &st) != 0) return it + " cannot be examined: " + std::strerror(errno);
+    if (lstat(file.c_str(), &st) != 0) return it + " cannot be examined: " + std::strerror(errno);
     if (!S_ISREG(st.st_mode)) return it + " is not a regular file";
     if (const std::string why = NotPrivateReason(st, TrustedOwner::UserOrRoot); !why.empty()) return it + " " + why;
-    // Whoever may write the folder may put another file in the library's place.
-    const std::size_t slash = file.rfind('/');
-    const std::string folder = slash == 0 ? std::string("/") : file.substr(0, slash);
-    if (stat(folder.c_str(), &st) != 0) return "the folder " + folder + " cannot be examined: " + std::strerror(errno);
-    if (const std::string why = NotPrivateReason(st, TrustedOwner::UserOrRoot); !why.empty())
-        return "the folder " + folder + " " + why;
+    checked = st;
+    // Whoever may write the folder may put another file in the library's place, and whoever may
+    // write a folder above it may put another folder in its place. A sticky folder above is
+    // sound: others may rename or remove only their own entries there, and the entry below is
+    // checked in turn.
+    const std::string own = parentFolder(file);
+    for (std::string folder = own;; folder = parentFolder(folder)) {
+        if (lstat(folder.c_str(), &st) != 0)
+            return "the folder " + folder + " cannot be examined: " + std::strerror(errno);
+        if (!S_ISDIR(st.st_mode)) return "the folder " + folder + " is not a folder";
+        if (folder != own && (st.st_mode & S_ISVTX) != 0) st.st_mode &= ~(S_IWGRP | S_IWOTH);
+        if (const std::string why = NotPrivateReason(st, TrustedOwner::UserOrRoot); !why.empty())
+            return "the folder " + folder + " " + why;
+        if (folder == "/") break;
+    }
     real = file;
     return {};
+}
+
+// Descriptors that libraries were loaded through, by the loader's handle.
+std::mutex loadedMutex;
+std::map<void*, std::vector<int>> loadedThrough;
+
+std::string loaderMessage() {
+    const char* text = dlerror();
+    return text != nullptr ? text : "unknown loader error";
+}
+
+}  // namespace
+
+std::string UntrustedLibraryReason(const std::string& path, std::string& real) {
+    struct stat checked {};
+    return untrustedLibrary(path, real, checked);
+}
+
+LibraryLoad LoadTrustedLibrary(const std::string& path, void*& handle, std::string& reason) {
+    handle = nullptr;
+    std::string real;
+    struct stat checked {};
+    if (std::string why = untrustedLibrary(path, real, checked); !why.empty()) {
+        reason = std::move(why);
+        return LibraryLoad::Refused;
+    }
+    // O_NONBLOCK: a pipe put in the file's place must not hold the loader.
+    const int fd = open(real.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        reason = "it cannot be opened: " + std::string(std::strerror(errno));
+        return LibraryLoad::Refused;
+    }
+    struct stat st {};
+    std::string why;
+    if (fstat(fd, &st) != 0)
+        why = "it cannot be examined: " + std::string(std::strerror(errno));
+    else if (st.st_dev != checked.st_dev || st.st_ino != checked.st_ino || !S_ISREG(st.st_mode))
+        why = "it was replaced while it was checked";
+    else if (std::string notPrivate = NotPrivateReason(st, TrustedOwner::UserOrRoot); !notPrivate.empty())
+        why = "it " + notPrivate;
+    if (!why.empty()) {
+        close(fd);
+        reason = std::move(why);
+        return LibraryLoad::Refused;
+    }
+    std::lock_guard<std::mutex> lock(loadedMutex);
+    dlerror();
+    handle = dlopen(("/proc/self/fd/" + std::to_string(fd)).c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        reason = loaderMessage();
+        close(fd);
+        return LibraryLoad::Failed;
+    }
+    loadedThrough[handle].push_back(fd);
+    return LibraryLoad::Loaded;
+}
+
+bool UnloadTrustedLibrary(void* handle, std::string& reason) {
+    std::lock_guard<std::mutex> lock(loadedMutex);
+    const bool unloaded = dlclose(handle) == 0;
+    if (!unloaded) reason = loaderMessage();
+    const auto it = loadedThrough.find(handle);
+    if (it == loadedThrough.end()) return unloaded;
+    // A library loaded more than once, or one the loader keeps, still answers to its names.
+    const std::string name = "/proc/self/fd/" + std::to_string(it->second.front());
+    if (void* still = dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD)) {
+        dlclose(still);
+        return unloaded;
+    }
+    for (const int fd : it->second) close(fd);
+    loadedThrough.erase(it);
+    return unloaded;
 }
 
 }  // namespace platform

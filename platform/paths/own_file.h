@@ -24,10 +24,27 @@ int OpenOwnFileForAppend(const std::string& path);
 
 // Whether the library at `path` may be loaded, before anything of it runs (its constructors run
 // at loading): `path` with every link resolved must be a regular file owned by the user or root
-// and writable by neither group nor others, in a folder of the same kind. Empty when it may, and
-// `real` then holds the resolved path, the one to load so that no link changes in between; else
-// what is wrong, as a phrase ("it is writable by others", "the folder /opt/x is owned by user
-// 1001", "its target /opt/x/lib.so is writable by its group").
+// and writable by neither group nor others, in a folder of the same kind, and every folder above
+// that one up to "/" must be owned by the user or root and writable by neither group nor others
+// unless it is sticky like /tmp (there nobody else may rename or remove what the user or root
+// owns). Empty when it may, and `real` then holds the resolved path; else what is wrong, as a
+// phrase ("it is writable by others", "the folder /opt/x is owned by user 1001", "its target
+// /opt/x/lib.so is writable by its group").
 std::string UntrustedLibraryReason(const std::string& path, std::string& real);
+
+enum class LibraryLoad { Loaded, Refused, Failed };
+
+// Loads the library at `path` with dlopen(RTLD_NOW | RTLD_LOCAL) when UntrustedLibraryReason
+// allows it, and loads exactly the file that was checked: it is opened without following a link,
+// the descriptor is checked again (the same file, still regular and private) and the loader reads
+// it through /proc/self/fd. Loaded with `handle` set; Refused with the reason as above; Failed
+// with the loader's message. The descriptor stays open while the library is loaded: the loader
+// knows the library by that name (a library finds its own path through it too), and the name must
+// not come to mean another file.
+LibraryLoad LoadTrustedLibrary(const std::string& path, void*& handle, std::string& reason);
+
+// Unloads a library that LoadTrustedLibrary loaded; false with the loader's message when it
+// refuses.
+bool UnloadTrustedLibrary(void* handle, std::string& reason);
 
 }  // namespace platform

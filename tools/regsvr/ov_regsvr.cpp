@@ -17,20 +17,19 @@ int main(int argc, char** argv) {
         return 2;
     }
     const char* library = argv[argc - 1];
-    std::string load = library;
-    if (!unregister) {
-        // The viewer loads what is registered: only a library that nobody but the user or root can
-        // change, checked before it loads here (its constructors run at loading).
-        std::string real;
-        if (const std::string why = platform::UntrustedLibraryReason(library, real); !why.empty()) {
-            std::fprintf(stderr, "ov_regsvr: refused %s: %s\n", library, why.c_str());
-            return 1;
-        }
-        load = real;
+    // The viewer loads what is registered: only a library that nobody but the user or root can
+    // change, checked before it loads here (its constructors run at loading), and loaded as it was
+    // checked. Unregistering asks the same: the entries to remove are the library's own to name,
+    // and an untrusted one would run its code here; its entries stay, refused by the viewer too.
+    void* handle = nullptr;
+    std::string why;
+    const platform::LibraryLoad load = platform::LoadTrustedLibrary(library, handle, why);
+    if (load == platform::LibraryLoad::Refused) {
+        std::fprintf(stderr, "ov_regsvr: refused %s: %s\n", library, why.c_str());
+        return 1;
     }
-    void* handle = dlopen(load.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-        std::fprintf(stderr, "ov_regsvr: cannot load %s: %s\n", library, dlerror());
+    if (load == platform::LibraryLoad::Failed) {
+        std::fprintf(stderr, "ov_regsvr: cannot load %s: %s\n", library, why.c_str());
         return 1;
     }
     const char* entry = unregister ? "DllUnregisterServer" : "DllRegisterServer";

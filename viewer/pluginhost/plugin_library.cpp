@@ -25,21 +25,16 @@ bool lessIgnoringCase(const std::string& a, const std::string& b) {
     return a < b;
 }
 
-std::string loaderError() {
-    const char* text = dlerror();
-    return text != nullptr ? text : "unknown loader error";
-}
-
-// Why a library of the plug-in folder must not be loaded, or empty: the folder (where its name
-// lies, a link perhaps) and the library it resolves to must be changeable by the user or root only.
-std::string untrusted(const std::string& folder, const std::string& path, std::string& real) {
+// Why the plug-in folder (where the library's name lies, a link perhaps) must not be trusted, or
+// empty: it must be changeable by the user or root only.
+std::string untrustedFolder(const std::string& folder) {
     std::string named = folder;
     while (named.size() > 1 && named.back() == '/') named.pop_back();
     struct stat st {};
     if (stat(named.c_str(), &st) != 0) return "the folder " + named + " cannot be examined: " + std::strerror(errno);
     if (const std::string why = platform::NotPrivateReason(st, platform::TrustedOwner::UserOrRoot); !why.empty())
         return "the folder " + named + " " + why;
-    return platform::UntrustedLibraryReason(path, real);
+    return {};
 }
 
 template <typename F>
@@ -79,20 +74,20 @@ bool isOvelioName(const char* appName) {
 bool loadPlugin(const std::string& folder, const std::string& fileName, PluginEntry& entry, std::string& reason) {
     const std::string path = folder + fileName;
     // Checked before loading: a library's constructors run as it loads, before any refusal.
-    std::string real;
-    if (const std::string why = untrusted(folder, path, real); !why.empty()) {
+    if (const std::string why = untrustedFolder(folder); !why.empty()) {
         reason = path + ": " + why;
         return false;
     }
-    dlerror();
-    void* module = dlopen(real.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (module == nullptr) {
-        reason = loaderError();
+    void* module = nullptr;
+    std::string refusal;
+    if (platform::LoadTrustedLibrary(path, module, refusal) != platform::LibraryLoad::Loaded) {
+        reason = path + ": " + refusal;
         return false;
     }
     const auto refuse = [&](std::string why) {
         reason = path + ": " + std::move(why);
-        dlclose(module);
+        std::string ignored;
+        platform::UnloadTrustedLibrary(module, ignored);
         return false;
     };
 
@@ -121,7 +116,5 @@ bool unloadPlugin(PluginEntry& entry, std::string& reason) {
     if (entry.module == nullptr) return true;
     void* module = entry.module;
     entry = PluginEntry{};
-    if (dlclose(module) == 0) return true;
-    reason = loaderError();
-    return false;
+    return platform::UnloadTrustedLibrary(module, reason);
 }

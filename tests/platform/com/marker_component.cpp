@@ -1,6 +1,6 @@
 // A component library that shows whether its code ran: as it loads, it appends a line to the file
-// named by OV_TEST_LIBRARY_RAN, if set. It makes no class; its registration entries succeed
-// without writing anything.
+// named by OV_TEST_LIBRARY_RAN, if set (built with TEST_QUIET, it does not). It makes no class;
+// its registration entries succeed without writing anything.
 #include "platform/com/com.h"
 
 #include <cstdio>
@@ -12,6 +12,7 @@ namespace com = platform::com;
 
 namespace {
 
+#ifndef TEST_QUIET
 __attribute__((constructor)) void Loaded() {
     const char* ran = std::getenv("OV_TEST_LIBRARY_RAN");
     if (ran == nullptr || *ran == '\0') return;
@@ -20,6 +21,7 @@ __attribute__((constructor)) void Loaded() {
         std::fclose(file);
     }
 }
+#endif
 
 }  // namespace
 

@@ -1,6 +1,6 @@
-// Places for a library under test, as a loader meets them: a folder and the library in it, each
-// of given modes and owners, handed over by its own name or by a link from a folder of the
-// user's. One table of cases for every part that loads code (the plug-in host, the transform's
+// Places for a library under test, as a loader meets them: a folder and the library in it below
+// a folder above them, each of given modes and owners, handed over by its own name or by a link
+// from a folder of the user's. One table of cases for every part that loads code (the plug-in host, the transform's
 // activation, the registration tool), each checking with a test library of its own that shows
 // whether its code ran: the test libraries append a line to the file that kRanVariable names as
 // they load. "Another user" is uid 65534; giving a file to it needs root.
@@ -26,36 +26,55 @@ struct LibraryCase {
     mode_t fileMode;        // of root/lib/<name>
     bool fileOfAnother;     // the library given to another user
     mode_t linkFolderMode;  // 0: handed over as root/lib/<name>; else as a link root/named/<name>
+    mode_t rootMode;        // of root, the folder above; 0: as it was made
+    bool rootOfAnother;     // root given to another user
     bool trusted;           // whether it may be loaded
-    const char* said;       // the refusal's reason; {folder}, {file} and {named} stand for
-                            // root/lib, root/lib/<name> and root/named
+    const char* said;       // the refusal's reason; {folder}, {file}, {named} and {root} stand
+                            // for root/lib, root/lib/<name>, root/named and root
 
-    bool needsRoot() const { return folderOfAnother || fileOfAnother; }
+    bool needsRoot() const { return folderOfAnother || fileOfAnother || rootOfAnother; }
 };
 
 inline const std::vector<LibraryCase>& LibraryCases() {
     static const std::vector<LibraryCase> cases = {
-        {"the user's library in the user's folder", 0755, false, 0755, false, 0, true, ""},
-        {"a library only its owner can read", 0700, false, 0600, false, 0, true, ""},
-        {"a library writable by its group", 0755, false, 0775, false, 0, false, "it is writable by its group"},
-        {"a library writable by others", 0755, false, 0757, false, 0, false, "it is writable by others"},
-        {"a folder writable by its group", 0775, false, 0755, false, 0, false,
+        {"the user's library in the user's folder", 0755, false, 0755, false, 0, 0, false, true, ""},
+        {"a library only its owner can read", 0700, false, 0600, false, 0, 0, false, true, ""},
+        {"a library writable by its group", 0755, false, 0775, false, 0, 0, false, false,
+         "it is writable by its group"},
+        {"a library writable by others", 0755, false, 0757, false, 0, 0, false, false, "it is writable by others"},
+        {"a folder writable by its group", 0775, false, 0755, false, 0, 0, false, false,
          "the folder {folder} is writable by its group"},
-        {"a folder writable by others", 0757, false, 0755, false, 0, false,
+        {"a folder writable by others", 0757, false, 0755, false, 0, 0, false, false,
          "the folder {folder} is writable by others"},
-        {"a folder open to all like /tmp", 01777, false, 0755, false, 0, false,
+        {"a folder open to all like /tmp", 01777, false, 0755, false, 0, 0, false, false,
          "the folder {folder} is writable by its group"},
-        {"a library of another user", 0755, false, 0755, true, 0, false, "it is owned by user 65534"},
-        {"a folder of another user", 0755, true, 0755, false, 0, false, "the folder {folder} is owned by user 65534"},
-        {"a link to the user's library", 0755, false, 0755, false, 0755, true, ""},
-        {"a link to a library writable by its group", 0755, false, 0775, false, 0755, false,
+        {"a library of another user", 0755, false, 0755, true, 0, 0, false, false, "it is owned by user 65534"},
+        {"a folder of another user", 0755, true, 0755, false, 0, 0, false, false,
+         "the folder {folder} is owned by user 65534"},
+        {"a link to the user's library", 0755, false, 0755, false, 0755, 0, false, true, ""},
+        {"a link to a library writable by its group", 0755, false, 0775, false, 0755, 0, false, false,
          "its target {file} is writable by its group"},
-        {"a link into a folder writable by others", 0757, false, 0755, false, 0755, false,
+        {"a link into a folder writable by others", 0757, false, 0755, false, 0755, 0, false, false,
          "the folder {folder} is writable by others"},
-        {"a link to a library of another user", 0755, false, 0755, true, 0755, false,
+        {"a link to a library of another user", 0755, false, 0755, true, 0755, 0, false, false,
          "its target {file} is owned by user 65534"},
+        {"a folder above writable by others", 0755, false, 0755, false, 0, 0757, false, false,
+         "the folder {root} is writable by others"},
+        {"a folder above writable by its group", 0755, false, 0755, false, 0, 0775, false, false,
+         "the folder {root} is writable by its group"},
+        {"a folder above open to all like /tmp", 0755, false, 0755, false, 0, 01777, false, true, ""},
+        {"a folder above of another user", 0755, false, 0755, false, 0, 0755, true, false,
+         "the folder {root} is owned by user 65534"},
+        {"a link into a folder below one writable by others", 0755, false, 0755, false, 0755, 0757, false, false,
+         "the folder {root} is writable by others"},
     };
     return cases;
+}
+
+// Gives root the mode and owner that c asks for.
+inline bool SetRoot(const LibraryCase& c, const std::string& root) {
+    if (c.rootMode != 0 && chmod(root.c_str(), c.rootMode) != 0) return false;
+    return !c.rootOfAnother || chown(root.c_str(), kAnotherUser, kAnotherUser) == 0;
 }
 
 // Lays c out in root (an empty folder of the user's, with a trailing '/') with a copy of library
@@ -72,19 +91,22 @@ inline std::string LayOut(const LibraryCase& c, const std::string& root, const s
     if (c.fileOfAnother && chown(file.c_str(), kAnotherUser, kAnotherUser) != 0) return {};
     if (chmod(folder.c_str(), c.folderMode) != 0) return {};
     if (c.folderOfAnother && chown(folder.c_str(), kAnotherUser, kAnotherUser) != 0) return {};
-    if (c.linkFolderMode == 0) return file;
+    if (c.linkFolderMode == 0) return SetRoot(c, root) ? file : std::string();
     const std::string named = root + "named";
     fs::create_directory(named, error);
     if (error || chmod(named.c_str(), c.linkFolderMode) != 0) return {};
     fs::create_symlink(file, named + "/" + name, error);
-    return error ? std::string() : named + "/" + name;
+    if (error || !SetRoot(c, root)) return {};
+    return named + "/" + name;
 }
 
 // c's reason for root and name.
 inline std::string Said(const LibraryCase& c, const std::string& root, const std::string& name) {
     std::string text = c.said;
-    const std::pair<std::string, std::string> places[] = {
-        {"{folder}", root + "lib"}, {"{file}", root + "lib/" + name}, {"{named}", root + "named"}};
+    const std::pair<std::string, std::string> places[] = {{"{folder}", root + "lib"},
+                                                          {"{file}", root + "lib/" + name},
+                                                          {"{named}", root + "named"},
+                                                          {"{root}", root.substr(0, root.size() - 1)}};
     for (const auto& [mark, place] : places)
         for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark))
             text.replace(at, mark.size(), place);

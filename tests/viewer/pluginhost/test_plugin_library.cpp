@@ -7,13 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -135,7 +140,7 @@ TEST(PluginLibrary, AFileThatIsNoLibraryIsSkippedWithTheLoadersReason) {
 // lies, must be trusted too.
 void LoadLibraryCases(bool rowsOfAnotherUser) {
     std::vector<librarytest::LibraryCase> cases = librarytest::LibraryCases();
-    cases.push_back({"a link in a plug-in folder writable by others", 0755, false, 0755, false, 0757, false,
+    cases.push_back({"a link in a plug-in folder writable by others", 0755, false, 0755, false, 0757, 0, false, false,
                      "the folder {named} is writable by others"});
     for (const auto& c : cases) {
         if (c.needsRoot() != rowsOfAnotherUser) continue;
@@ -165,6 +170,40 @@ TEST(PluginLibrary, LoadsOnlyALibraryThatNobodyButTheUserOrRootCanChange) { Load
 TEST(PluginLibrary, LoadsNoLibraryOfAnotherUserNorFromItsFolder) {
     if (geteuid() != 0) OV_SKIP_ROOT_TEST("giving a file to another user needs root");
     LoadLibraryCases(true);
+}
+
+// The user's plug-in exchanged in a loop with a library that others may write, while it loads:
+// what loads is the file that was checked, so the other one never runs.
+TEST(PluginLibrary, ALibraryExchangedWhileItLoadsNeverRunsTheOtherOne) {
+    TempFolder folder;
+    CopyVariant("accepted", folder.path, "plugin.so");
+    CopyVariant("mixedcase", folder.path, "spare.so");
+    ASSERT_EQ(chmod((folder.path + "spare.so").c_str(), 0757), 0);
+    const std::string ran = folder.path + "ran.txt";
+    const auto otherRan = [&] { return ReadBytes(ran).find("mixed case") != std::string::npos; };
+    setenv(librarytest::kRanVariable, ran.c_str(), 1);
+    std::atomic<bool> stop{false};
+    std::atomic<long> swaps{0};
+    std::thread swapper([&] {
+        const std::string a = folder.path + "plugin.so";
+        const std::string b = folder.path + "spare.so";
+        while (!stop.load())
+            if (renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0) ++swaps;
+    });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(4);
+    int loads = 0;
+    for (; loads < 300 && std::chrono::steady_clock::now() < end && !otherRan(); ++loads) {
+        PluginEntry entry;
+        std::string reason;
+        if (!loadPlugin(folder.path, "plugin.so", entry, reason)) continue;
+        EXPECT_STREQ(entry.description.name, "accepted");
+        EXPECT_TRUE(unloadPlugin(entry, reason)) << reason;
+    }
+    stop = true;
+    swapper.join();
+    unsetenv(librarytest::kRanVariable);
+    EXPECT_GT(swaps.load(), 0);
+    EXPECT_FALSE(otherRan()) << "after " << loads << " loads";
 }
 
 }  // namespace

@@ -135,12 +135,18 @@ private:
 // ---------------------------------------------------------------- Construction
 
 void TFMain::fPreparerDocuments() {
-    const std::string documents = platform::DocumentsFolder();
-    if (documents.empty()) return;
-    const std::string folder = documents + "/Ovelio/";
-    std::error_code ec;
-    std::filesystem::create_directory(folder, ec);
-    if (!std::filesystem::is_directory(folder, ec)) return;
+    // The Documents folder a desktop names may not exist yet on a new account: it is made with
+    // the image folder. Where even that cannot be, the image folder goes to the home folder.
+    std::string folder;
+    for (const std::string& parent : {platform::DocumentsFolder(), platform::HomeFolder()}) {
+        if (parent.empty()) continue;
+        folder = parent + "/Ovelio/";
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        if (std::filesystem::is_directory(folder, ec)) break;
+        folder.clear();
+    }
+    if (folder.empty()) return;
     // A folder path cut to its field would name another folder: a path that does not fit
     // leaves that setting as it was.
     settings.images.saveFolder.AssignWhole(folder);

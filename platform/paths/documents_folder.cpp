@@ -3,6 +3,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <vector>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -36,9 +40,21 @@ std::string ParseDocumentsDir(const std::string& userDirsText, const std::string
     return found;
 }
 
-std::string DocumentsFolder() {
+std::string HomeFolder() {
     const char* homeEnv = std::getenv("HOME");
-    const std::string home = homeEnv != nullptr ? homeEnv : "";
+    if (homeEnv != nullptr && homeEnv[0] == '/') return homeEnv;
+    const long size = sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 16384));
+    passwd entry{};
+    passwd* found = nullptr;
+    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
+        found->pw_dir == nullptr || found->pw_dir[0] != '/')
+        return {};
+    return found->pw_dir;
+}
+
+std::string DocumentsFolder() {
+    const std::string home = HomeFolder();
     const char* configEnv = std::getenv("XDG_CONFIG_HOME");
     std::string config;
     if (configEnv != nullptr && configEnv[0] == '/')

@@ -10,6 +10,10 @@ namespace platform {
 // empty when not even the home folder is known.
 std::string DocumentsFolder();
 
+// The user's home folder: $HOME, else (unset or not absolute) the account's home folder, as the
+// shell's "~" does; empty when neither is known.
+std::string HomeFolder();
+
 // The value of XDG_DOCUMENTS_DIR in the text of a user-dirs.dirs file, "$HOME" replaced by
 // home; empty when the file does not set it to an absolute or $HOME-relative path.
 std::string ParseDocumentsDir(const std::string& userDirsText, const std::string& home);

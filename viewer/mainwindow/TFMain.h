@@ -168,6 +168,8 @@ public:
     // ---------------------------------------------------------------- File commands (TFMain_files.cpp)
     // "Save Image" (also the remote "save"): a snapshot under the name prefix and the time.
     void fEnregistrerImageClick(QAction* item);
+    // The same; a snapshot not written is told on the label. True when it was written.
+    bool fEnregistrerImage();
     void fSmSauverSousClick(QAction* item);  // "Save Image under..."
     void fChargerImage(QAction* item);       // "Open Image (jpg, bmp)"
     void fSmSupprimerImageClick(QAction* item);
@@ -189,6 +191,8 @@ public:
     // Writes the raw or the processed picture to `base` with the extension of the chosen
     // format, then beeps and makes the PDF copy when asked. Empty when nothing was written.
     std::string fSauverImage(const std::string& base, ovfiles::AtomicFile::Existing existing);
+    // The snapshot of "Save Image" in the save folder: its path, empty when nothing was written.
+    std::string fPrendreCliche();
     // The names of the pictures of `folder`, sorted for browsing.
     void fListeFichiers(const std::string& folder, std::vector<std::string>& list);
 
@@ -267,7 +271,7 @@ public:
     void remoteQuit() override;
     void remoteDisplay(const QString& path) override;
     void remotePause() override;
-    void remoteSave() override;
+    bool remoteSave() override;
     void remoteReinit() override;
     void remoteMessage(const QString& text) override;
     void remoteArrowKey(int virtualKey) override;

@@ -35,6 +35,7 @@ namespace {
 const QString kCaptionPrefix = QStringLiteral("Ovelio, ");
 const QString kOpenFailed = QStringLiteral("Impossible to load or modify the bitmap");
 const QString kBrowseFailed = QStringLiteral("Impossible to load the image");
+const QString kNotSaved = QStringLiteral("Image not saved");
 
 // The hourglass for the time of a file command; nested commands stack.
 class WaitCursor {
@@ -135,12 +136,18 @@ private:
 // ---------------------------------------------------------------- Construction
 
 void TFMain::fPreparerDocuments() {
-    const std::string documents = platform::DocumentsFolder();
-    if (documents.empty()) return;
-    const std::string folder = documents + "/Ovelio/";
-    std::error_code ec;
-    std::filesystem::create_directory(folder, ec);
-    if (!std::filesystem::is_directory(folder, ec)) return;
+    // The Documents folder a desktop names may not exist yet on a new account: it is made with
+    // the image folder. Where even that cannot be, the image folder goes to the home folder.
+    std::string folder;
+    for (const std::string& parent : {platform::DocumentsFolder(), platform::HomeFolder()}) {
+        if (parent.empty()) continue;
+        folder = parent + "/Ovelio/";
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        if (std::filesystem::is_directory(folder, ec)) break;
+        folder.clear();
+    }
+    if (folder.empty()) return;
     // A folder path cut to its field would name another folder: a path that does not fit
     // leaves that setting as it was.
     settings.images.saveFolder.AssignWhole(folder);
@@ -410,6 +417,11 @@ std::string TFMain::fSauverImage(const std::string& base, ovfiles::AtomicFile::E
     }
     if (!taken) return {};
 
+    // A save folder that is gone, or was never made, is made rather than the picture lost.
+    if (const std::string folder = ovfiles::FolderPart(base); !folder.empty()) {
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+    }
     const ovfiles::SavedFormat format =
         settings.images.jpegFormat ? ovfiles::SavedFormat::Jpeg : ovfiles::SavedFormat::Bitmap;
     const ovfiles::SaveResult saved = ovfiles::SaveImageFile(picture, base, format, existing);
@@ -427,13 +439,22 @@ std::string TFMain::fSauverImage(const std::string& base, ovfiles::AtomicFile::E
     return saved.path;
 }
 
-void TFMain::fEnregistrerImageClick(QAction*) {
+void TFMain::fEnregistrerImageClick(QAction*) { fEnregistrerImage(); }
+
+bool TFMain::fEnregistrerImage() {
+    const std::string saved = fPrendreCliche();
+    // The user is told where he looks, not only by the missing beep.
+    if (saved.empty()) fDisplayMessage(kNotSaved, 1);
+    return !saved.empty();
+}
+
+std::string TFMain::fPrendreCliche() {
     const std::string saveFolder = folderOf(settings.images.saveFolder.Str());
     // Without a save folder the snapshot would land wherever the program was started from.
-    if (saveFolder.empty()) return;
+    if (saveFolder.empty()) return {};
     const std::optional<std::string> base =
         ovfiles::SnapshotBase(saveFolder, settings.images.namePrefix.Str(), ovfiles::SnapshotStampNow());
-    if (!base) return;
+    if (!base) return {};
     const std::string saved = fSauverImage(*base, ovfiles::AtomicFile::Existing::Keep);
     const std::string readFolder = folderOf(settings.files.readFolder.Str());
     if (!saved.empty() && saveFolder == readFolder) {
@@ -443,6 +464,7 @@ void TFMain::fEnregistrerImageClick(QAction*) {
         if (p >= 0) files.imageIndex = p - 1;
     }
     fListeFichiers(readFolder, files.imageList);
+    return saved;
 }
 
 void TFMain::fSmSauverSousClick(QAction*) {
@@ -463,7 +485,7 @@ void TFMain::fSmSauverSousClick(QAction*) {
     if (nameTaken(target) &&
         !fConfirmer(QStringLiteral("Voulez-vous remplacer l'image \n") + shown(target) + QStringLiteral(" ?")))
         return;
-    fSauverImage(base, ovfiles::AtomicFile::Existing::Replace);
+    if (fSauverImage(base, ovfiles::AtomicFile::Existing::Replace).empty()) fDisplayMessage(kNotSaved, 1);
     fListeFichiers(folderOf(settings.files.readFolder.Str()), files.imageList);
 }
 

@@ -27,7 +27,7 @@ void TFMain::remoteDisplay(const QString& path) {
 
 void TFMain::remotePause() { fSmCameraClick(menus.smCamera); }
 
-void TFMain::remoteSave() { fEnregistrerImageClick(menus.smEnregistrerImage); }
+bool TFMain::remoteSave() { return fEnregistrerImage(); }
 
 void TFMain::remoteReinit() { fSmReinitialiserClick(menus.smReinitialiser); }
 

@@ -58,7 +58,7 @@ std::string Pause(const RemoteContext& context, const RemoteRequest&) {
 }
 
 std::string Save(const RemoteContext& context, const RemoteRequest&) {
-    return context.onMain([](RemoteTarget& target) { target.remoteSave(); return kOk; });
+    return context.onMain([](RemoteTarget& target) { return target.remoteSave() ? kOk : kFail; });
 }
 
 std::string Reinit(const RemoteContext& context, const RemoteRequest&) {

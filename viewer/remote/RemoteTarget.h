@@ -26,8 +26,8 @@ public:
     virtual void remoteDisplay(const QString& path) = 0;
     // The Play command of the Camera menu.
     virtual void remotePause() = 0;
-    // The Save Image command.
-    virtual void remoteSave() = 0;
+    // The Save Image command; false when no snapshot was written.
+    virtual bool remoteSave() = 0;
     // The Reinit command of the Adjustments menu.
     virtual void remoteReinit() = 0;
     // A message for the user on the on-screen label (kind 1).

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace {
 
 TEST(DocumentsFolder, ParsesTheDesktopsSetting) {
@@ -48,6 +51,36 @@ TEST(DocumentsFolder, ReadsUserDirsOfTheConfigFolderElseHome) {
     EXPECT_EQ(platform::DocumentsFolder(), home + "/Docs");
     unsetenv("XDG_CONFIG_HOME");
     std::filesystem::remove_all(home);
+}
+
+TEST(DocumentsFolder, WithoutAnAbsoluteHomeTheAccountsHomeFolder) {
+    const passwd* account = getpwuid(getuid());
+    ASSERT_NE(account, nullptr);
+    const std::string accountHome = account->pw_dir;
+    ASSERT_FALSE(accountHome.empty());
+    char pattern[] = "/tmp/ov-config-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    // A configuration folder without user-dirs.dirs: the Documents folder is the home folder.
+    setenv("XDG_CONFIG_HOME", pattern, 1);
+    const char* saved = std::getenv("HOME");
+    const std::string savedHome = saved != nullptr ? saved : "";
+    for (const char* home : {static_cast<const char*>(nullptr), "", "relative/home"}) {
+        SCOPED_TRACE(home == nullptr ? "HOME unset" : home);
+        if (home == nullptr)
+            unsetenv("HOME");
+        else
+            setenv("HOME", home, 1);
+        EXPECT_EQ(platform::HomeFolder(), accountHome);
+        EXPECT_EQ(platform::DocumentsFolder(), accountHome);
+    }
+    setenv("HOME", "/home/ana", 1);
+    EXPECT_EQ(platform::HomeFolder(), "/home/ana");
+    if (saved != nullptr)
+        setenv("HOME", savedHome.c_str(), 1);
+    else
+        unsetenv("HOME");
+    unsetenv("XDG_CONFIG_HOME");
+    std::filesystem::remove(pattern);
 }
 
 }  // namespace

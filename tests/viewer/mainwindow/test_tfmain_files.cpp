@@ -356,6 +356,8 @@ TEST_F(MainFiles, NamePrefixesAndFoldersThatCannotNameASnapshot) {
     EXPECT_EQ(w.beeps, beeps);
     EXPECT_TRUE(other.Names().empty());
     EXPECT_TRUE(w.errors.isEmpty());
+    // Neither passes for saved: each says so on the label.
+    EXPECT_EQ(labels->count(QStringLiteral("Image not saved")), 2);
 }
 
 TEST_F(MainFiles, RawPictureAgainstProcessedPictureAndTheRotation) {
@@ -473,6 +475,14 @@ TEST_F(MainFiles, SaveUnderTakesTheFormatsExtensionAndAsksBeforeReplacing) {
     }
     EXPECT_EQ(w.beeps, 2);
     EXPECT_EQ(chosen.Names(), Names{"note.jpg"});
+    EXPECT_TRUE(labels->isEmpty());
+
+    // A name whose folder cannot be made: nothing written, and the label says so.
+    w.answers = {q(dir / "a.bmp/note.jpg")};
+    w.fSmSauverSousClick(nullptr);
+    EXPECT_TRUE(testfiles::Exists(dir / "a.bmp"));
+    EXPECT_EQ(w.beeps, 2);
+    EXPECT_EQ(*labels, QStringList{QStringLiteral("Image not saved")});
 
     // Bitmap format, a cancelled dialog.
     settings.images.jpegFormat = false;

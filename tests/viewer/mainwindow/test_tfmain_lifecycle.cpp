@@ -381,26 +381,52 @@ TEST_F(MainWindowTest, ProcessingModeBeyondTheLastOneFallsBackToRaw) {
 }
 
 TEST_F(MainWindowTest, FirstLaunchMakesTheImageFolderInDocuments) {
-    fs::create_directories(home / ".config");
-    std::ofstream(home / ".config" / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/Documents\"\n";
-    fs::create_directories(home / "Documents");
-    MakeSettings();
-    ASSERT_TRUE(settings->files.firstLaunch);
-    MakeWindow();
-    const std::string folder = (home / "Documents" / "Ovelio").string() + "/";
-    EXPECT_TRUE(fs::is_directory(folder));
-    EXPECT_EQ(settings->images.saveFolder.Str(), folder);
-    EXPECT_EQ(settings->files.readFolder.Str(), folder);
-    EXPECT_EQ(settings->files.writeFolder.Str(), folder);
+    struct Case {
+        const char* documents;  // XDG_DOCUMENTS_DIR
+        const char* made;       // a folder there before the launch, relative to home
+        const char* file;       // a regular file in the way, relative to home
+        const char* expected;   // the image folder, relative to home
+    };
+    const std::vector<Case> cases{
+        {"$HOME/Documents", "Documents", "", "Documents/Ovelio"},
+        {"$HOME/Documents", "", "", "Documents/Ovelio"},
+        {"$HOME/Travail/Documents", "", "", "Travail/Documents/Ovelio"},
+        {"$HOME/fichier/Documents", "", "fichier", "Ovelio"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.documents) + " " + c.made + " " + c.file);
+        // A new program folder and home: each case is a first launch.
+        window.reset();
+        settings.reset();
+        fs::remove_all(program);
+        fs::remove_all(home);
+        fs::create_directories(program);
+        fs::create_directories(home / ".config");
+        std::ofstream(home / ".config" / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"" << c.documents << "\"\n";
+        if (*c.made != '\0') fs::create_directories(home / c.made);
+        if (*c.file != '\0') std::ofstream(home / c.file) << "not a folder\n";
+        MakeSettings();
+        ASSERT_TRUE(settings->files.firstLaunch);
+        MakeWindow();
+        const std::string folder = (home / c.expected).string() + "/";
+        EXPECT_TRUE(fs::is_directory(folder));
+        EXPECT_EQ(settings->images.saveFolder.Str(), folder);
+        EXPECT_EQ(settings->files.readFolder.Str(), folder);
+        EXPECT_EQ(settings->files.writeFolder.Str(), folder);
+    }
 }
 
 TEST_F(MainWindowTest, FirstLaunchWithADocumentsFolderThatCannotBeMadeKeepsTheFolders) {
+    // Neither the Documents folder nor the home folder's image folder can be made.
     fs::create_directories(home / ".config");
-    std::ofstream(home / ".config" / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/absent/Documents\"\n";
+    std::ofstream(home / ".config" / "user-dirs.dirs") << "XDG_DOCUMENTS_DIR=\"$HOME/fichier/Documents\"\n";
+    std::ofstream(home / "fichier") << "not a folder\n";
+    std::ofstream(home / "Ovelio") << "not a folder\n";
     MakeSettings();
     const std::string before = settings->files.readFolder.Str();
     Main& m = MakeWindow();
-    EXPECT_FALSE(fs::exists(home / "absent"));
+    EXPECT_TRUE(fs::is_regular_file(home / "fichier"));
+    EXPECT_TRUE(fs::is_regular_file(home / "Ovelio"));
     EXPECT_EQ(settings->files.readFolder.Str(), before);
     EXPECT_EQ(settings->images.saveFolder.Str(), before);
     Drain();

@@ -55,13 +55,17 @@ public:
     std::vector<std::pair<int, Qt::KeyboardModifiers>> keys;
     RemoteStatus status{3, 2, 0, 0, 4};
     float zoom = 1.0f;
+    bool saves = true;  // what the snapshot of "save" does
     bool offMainThread = false;
 
     RemoteStatus remoteStatus() override { note("status"); return status; }
     void remoteQuit() override { note("quit"); }
     void remoteDisplay(const QString& path) override { note("display " + path.toStdString()); }
     void remotePause() override { note("pause"); }
-    void remoteSave() override { note("save"); }
+    bool remoteSave() override {
+        note("save");
+        return saves;
+    }
     void remoteReinit() override { note("reinit"); }
     void remoteMessage(const QString& text) override { note("message [" + text.toStdString() + "]"); }
     void remoteArrowKey(int virtualKey) override { note("arrow " + std::to_string(virtualKey)); }
@@ -219,6 +223,14 @@ TEST_F(RemoteServerTest, ViewerCommandsRunOnTheMainThread) {
         EXPECT_EQ(ask(request), "ok") << "request \"" << request << "\"";
         EXPECT_EQ(viewer->log, std::vector<std::string>{entry}) << "request \"" << request << "\"";
     }
+    EXPECT_FALSE(viewer->offMainThread);
+}
+
+TEST_F(RemoteServerTest, ASnapshotNotWrittenIsAnsweredFail) {
+    startServer();
+    viewer->saves = false;
+    EXPECT_EQ(ask("save"), "fail");
+    EXPECT_EQ(viewer->log, std::vector<std::string>{"save"});
     EXPECT_FALSE(viewer->offMainThread);
 }
 

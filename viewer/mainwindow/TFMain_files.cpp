@@ -155,6 +155,8 @@ void TFMain::fRemplirListeImages() {
 }
 
 bool TFMain::fSonderConvertisseur() {
+    // The run folders of our viewers that were killed during a converter run.
+    ovfiles::RemoveStaleRunFolders();
     files.converter = ovfiles::FindConverter();
     return ovfiles::ProbeConverter(files.converter);
 }

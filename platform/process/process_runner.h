@@ -1,6 +1,7 @@
 // Runs an outside program to its end, bounded in time: started from an argument vector (no
 // shell), without a window of its own and without our open files, its standard streams on
-// /dev/null, in a process group of its own so that everything it starts ends with it.
+// /dev/null, in a process group of its own so that everything it starts ends with it, also when
+// the caller itself is killed.
 #pragma once
 
 #include <chrono>
@@ -40,8 +41,9 @@ struct RunOptions {
 // Starts args[0] (looked up in PATH when it holds no '/') with args as its argument vector and
 // waits for it at most `limit`. On the limit the process group is killed and reaped, so nothing
 // of the run outlives the call; members of the group left behind by a program that ended are
-// killed too. The caller's environment, changed by options.environment, and current folder are
-// inherited.
+// killed too, and so is the whole group when the calling process dies during the run (a small
+// supervising process of ours, its parent, watches for that). The caller's environment, changed
+// by options.environment, and current folder are inherited.
 ProcessOutcome RunProcess(const std::vector<std::string>& args, std::chrono::milliseconds limit,
                           const RunOptions& options = {});
 

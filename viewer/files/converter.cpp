@@ -2,9 +2,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/image/bmp_file.h"
@@ -15,20 +20,32 @@ namespace ovfiles {
 
 namespace {
 
-// A private folder under $TMPDIR (else /tmp), removed with its content when the object goes.
+// Every run folder is "<RunFolderBase()>/ov-convert-<pid of its viewer>-XXXXXX".
+constexpr char kRunFolderStart[] = "ov-convert-";
+// The random part that mkdtemp puts in place of "XXXXXX".
+constexpr std::size_t kRunFolderRandom = 6;
+// How deep RemoveStaleRunFolders goes into a run folder (the converter's files lie flat in it).
+constexpr int kRunFolderDepth = 8;
+
+// A private folder, removed with its content when the object goes. While it exists its viewer
+// holds a shared lock on it, which tells another viewer that it is in use even where that one
+// cannot see our pid.
 class PrivateFolder {
 public:
     PrivateFolder() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string base = tmp != nullptr && tmp[0] == '/' ? std::string(tmp) : std::string("/tmp");
-        while (base.size() > 1 && base.back() == '/') base.pop_back();
-        std::string pattern = base + "/ov-convert-XXXXXX";
-        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern + "/";
-        else error_ = errno;
+        std::string pattern = RunFolderBase() + "/" + kRunFolderStart + std::to_string(getpid()) + "-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) {
+            error_ = errno;
+            return;
+        }
+        path_ = pattern + "/";
+        lock_ = open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (lock_ >= 0) flock(lock_, LOCK_SH | LOCK_NB);
     }
     ~PrivateFolder() {
         std::error_code ignored;
         if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+        if (lock_ >= 0) close(lock_);
     }
     PrivateFolder(const PrivateFolder&) = delete;
     PrivateFolder& operator=(const PrivateFolder&) = delete;
@@ -39,8 +56,65 @@ public:
 
 private:
     std::string path_;
+    int lock_ = -1;
     int error_ = 0;
 };
+
+// The pid in a run folder's name "ov-convert-<pid>-XXXXXX", or 0 for any other name.
+pid_t RunFolderPid(const std::string& name) {
+    const std::size_t start = sizeof kRunFolderStart - 1;
+    if (name.compare(0, start, kRunFolderStart) != 0) return 0;
+    const std::size_t dash = name.find('-', start);
+    if (dash == std::string::npos || dash == start || dash - start > 9) return 0;
+    if (name.size() - dash - 1 != kRunFolderRandom) return 0;
+    long pid = 0;
+    for (std::size_t i = start; i < dash; ++i) {
+        if (name[i] < '0' || name[i] > '9') return 0;
+        pid = pid * 10 + (name[i] - '0');
+    }
+    for (std::size_t i = dash + 1; i < name.size(); ++i) {
+        const char c = name[i];
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return 0;
+    }
+    return static_cast<pid_t>(pid);
+}
+
+// The names in the folder open on `folderFd` (read through a description of its own).
+std::vector<std::string> EntriesOf(int folderFd) {
+    std::vector<std::string> names;
+    const int listing = openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listing < 0) return names;
+    DIR* dir = fdopendir(listing);
+    if (dir == nullptr) {
+        close(listing);
+        return names;
+    }
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+    return names;
+}
+
+// Removes what the folder open on `folderFd` holds, through the descriptor: a link is removed,
+// never followed, and a folder is entered only as the folder that was checked.
+void RemoveContent(int folderFd, int depth) {
+    for (const std::string& name : EntriesOf(folderFd)) {
+        struct stat st {};
+        if (fstatat(folderFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISDIR(st.st_mode)) {
+            unlinkat(folderFd, name.c_str(), 0);
+            continue;
+        }
+        if (depth >= kRunFolderDepth) continue;
+        const int inner = openat(folderFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (inner < 0) continue;
+        RemoveContent(inner, depth + 1);
+        close(inner);
+        unlinkat(folderFd, name.c_str(), AT_REMOVEDIR);
+    }
+}
 
 std::string Absolute(const std::string& path) {
     if (!path.empty() && path[0] == '/') return path;
@@ -72,6 +146,47 @@ bool StartsWith(const unsigned char* head, std::size_t n, const char* magic, std
 }
 
 }  // namespace
+
+std::string RunFolderBase() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string base = tmp != nullptr && tmp[0] == '/' ? std::string(tmp) : std::string("/tmp");
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    return base;
+}
+
+int RemoveStaleRunFolders() {
+    DIR* base = opendir(RunFolderBase().c_str());
+    if (base == nullptr) return 0;
+    const int baseFd = dirfd(base);
+    std::vector<std::string> stale;
+    while (const dirent* entry = readdir(base)) {
+        const pid_t pid = RunFolderPid(entry->d_name);
+        // A viewer that runs, or that we may not even signal, may still use its folder.
+        if (pid > 0 && kill(pid, 0) != 0 && errno == ESRCH) stale.push_back(entry->d_name);
+    }
+    int removed = 0;
+    for (const std::string& name : stale) {
+        // Anyone may put anything under such a name in a shared folder: only a folder of our own
+        // is entered, without following a link, and what was opened is checked again.
+        struct stat named {};
+        if (fstatat(baseFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(named.st_mode) ||
+            named.st_uid != geteuid())
+            continue;
+        const int fd = openat(baseFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        // Ours, and no viewer holds it: one in a process we cannot see (another pid namespace)
+        // still does.
+        if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && st.st_dev == named.st_dev &&
+            st.st_ino == named.st_ino && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            RemoveContent(fd, 1);
+            if (unlinkat(baseFd, name.c_str(), AT_REMOVEDIR) == 0) ++removed;
+        }
+        close(fd);
+    }
+    closedir(base);
+    return removed;
+}
 
 Converter FindConverter() {
     Converter converter;

@@ -7,7 +7,8 @@
 // leading '-', quotes, blanks, "msl:", "[...]", '%') or crafted content cannot pick another
 // coder. The page is written to a fixed name in that folder, and the folder goes when the run
 // ends, so no stale page survives. The converter keeps its own temporary files there too (its
-// delegates such as Ghostscript as well), so a run cut short leaves none elsewhere.
+// delegates such as Ghostscript as well), so a run cut short leaves none elsewhere. A run of a
+// viewer that was killed leaves its folder; the next start removes it (RemoveStaleRunFolders).
 #pragma once
 
 #include <chrono>
@@ -35,6 +36,15 @@ struct Converter {
 // else "convert" (ImageMagick 6), else "magick" (ImageMagick 7) from PATH. OV_CONVERTER_TIME_LIMIT_MS
 // may shorten the time limit (never lengthen it).
 Converter FindConverter();
+
+// The folder that holds the run folders: $TMPDIR when it is an absolute path, else /tmp.
+std::string RunFolderBase();
+
+// Removes the run folders that viewers of this user left behind when they were killed: the
+// folders "ov-convert-<pid>-XXXXXX" of RunFolderBase() whose viewer no longer runs and holds no
+// lock on them. Anything else under such a name (a link, a file, a folder of another user) stays,
+// and nothing inside is followed out of the folder. The number removed.
+int RemoveStaleRunFolders();
 
 // Runs one converter command line, `args[0]` being the program, waiting at most `limit`.
 // started() is the "process started" answer the callers look at; finishedInTime() tells

@@ -162,6 +162,8 @@ void TFMain::fRemplirListeImages() {
 }
 
 bool TFMain::fSonderConvertisseur() {
+    // The run folders of our viewers that were killed during a converter run.
+    ovfiles::RemoveStaleRunFolders();
     files.converter = ovfiles::FindConverter();
     return ovfiles::ProbeConverter(files.converter);
 }

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "tests/support/file_fixtures.h"
+#include "tests/support/process_group.h"
 
 using platform::ProcessOutcome;
 using platform::RunProcess;
@@ -188,6 +189,47 @@ TEST(ProcessRunner, MembersLeftBehindByAFinishedProgramAreEnded)
     EXPECT_EQ(out.exitCode, 0);
     std::this_thread::sleep_for(1500ms);
     EXPECT_FALSE(testfiles::Exists(dir / "late"));
+}
+
+TEST(ProcessRunner, TheWholeGroupEndsWhenTheCallerIsKilled) {
+    // A stand-in converter: it leaves a helper that sleeps, notes its group and sleeps itself.
+    const std::string script = "sleep 60 & " + ovtest::WriteGroupTo("\"$0\"") + "; exec sleep 60";
+    const struct {
+        bool fromAThread;
+        const char* what;
+    } cases[] = {
+        {false, "run from the main thread"},
+        {true, "run from a thread of its own"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testfiles::TempDir dir;
+        const std::vector<std::string> args = {"sh", "-c", script, dir / "group"};
+        // The caller, a process of its own that runs the stand-in for up to a minute.
+        const pid_t caller = fork();
+        ASSERT_GE(caller, 0);
+        if (caller == 0) {
+            if (c.fromAThread)
+                std::thread([&] { RunProcess(args, 60s); }).join();
+            else
+                RunProcess(args, 60s);
+            _exit(0);
+        }
+        for (int i = 0; i < 200 && !testfiles::Exists(dir / "group"); ++i) std::this_thread::sleep_for(50ms);
+        const pid_t group = static_cast<pid_t>(std::atoi(testfiles::ReadBytes(dir / "group").c_str()));
+        const std::size_t before = group > 0 ? ovtest::RunningInGroup(group).size() : 0;
+        ASSERT_EQ(kill(caller, SIGKILL), 0);
+        ASSERT_EQ(waitpid(caller, nullptr, 0), caller);
+        ASSERT_GT(group, 0) << "the stand-in never ran";
+        EXPECT_GE(before, 2u) << "the stand-in and its helper";
+        std::vector<pid_t> left = ovtest::RunningInGroup(group);
+        for (int i = 0; i < 40 && !left.empty(); ++i) {
+            std::this_thread::sleep_for(50ms);
+            left = ovtest::RunningInGroup(group);
+        }
+        EXPECT_TRUE(left.empty()) << left.size() << " of the group still run two seconds after the caller died";
+        for (const pid_t pid : left) kill(pid, SIGKILL);
+    }
 }
 
 TEST(ProcessRunner, FindsProgramsInThePath)

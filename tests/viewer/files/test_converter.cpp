@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <chrono>
@@ -14,6 +19,7 @@
 
 #include "platform/pdf/pdf_page_count.h"
 #include "tests/support/file_fixtures.h"
+#include "tests/support/root_only.h"
 
 using namespace std::chrono_literals;
 using ovfiles::Converter;
@@ -67,6 +73,18 @@ void ExpectColour(const TBitmap24& b, std::array<int, 3> bgr, const std::string&
         EXPECT_NEAR(lower[i], bgr[i], 12) << what << " lower half, byte " << i;
         EXPECT_NEAR(upper[i], 255, 12) << what << " upper half, byte " << i;
     }
+}
+
+// The pid of a process that has ended.
+pid_t DeadPid() {
+    const pid_t pid = fork();
+    if (pid == 0) _exit(0);
+    if (pid > 0) waitpid(pid, nullptr, 0);
+    return pid;
+}
+
+std::string RunFolderName(pid_t pid, const std::string& random) {
+    return "ov-convert-" + std::to_string(pid) + "-" + random;
 }
 
 }  // namespace
@@ -188,9 +206,9 @@ TEST(Converter, HostileDocumentNamesNeverReachTheConverter)
     testfiles::WriteScript(dir / "recorder", "for a; do printf '%s\\n' \"$a\"; done > \"$OV_TEST_ARGS\"\n");
     EnvScope record("OV_TEST_ARGS", dir / "args.txt");
     const Converter recorder {dir / "recorder", 5000ms};
-    // "pdf:" + TMPDIR + "ov-convert-XXXXXX/document[1]"
+    // "pdf:" + TMPDIR + "ov-convert-<our pid>-XXXXXX/document[1]"
     const auto isDocumentArg = [&](const std::string& a) {
-        const std::string head = "pdf:" + tmp.path + "ov-convert-";
+        const std::string head = "pdf:" + tmp.path + "ov-convert-" + std::to_string(getpid()) + "-";
         const std::string tail = "/document[1]";
         if (a.size() != head.size() + 6 + tail.size()) return false;
         if (a.compare(0, head.size(), head) != 0 || a.compare(a.size() - tail.size(), tail.size(), tail) != 0)
@@ -417,4 +435,76 @@ TEST(Converter, ThePolicyOpensThePdfCoderAlone)
     const auto run = ovfiles::executerCommande({converter.program, "pdf:" + (dir / "page.pdf"), "bmp:" + (dir / "pdf.bmp")});
     EXPECT_EQ(run.exitCode, 0);
     EXPECT_TRUE(testfiles::Exists(dir / "pdf.bmp"));
+}
+
+TEST(Converter, TheRunFoldersOfKilledViewersGoAndNothingElse) {
+    namespace fs = std::filesystem;
+    testfiles::TempDir tmp, outside;
+    EnvScope scratch("TMPDIR", tmp.path);
+    const pid_t dead = DeadPid();
+    ASSERT_GT(dead, 0);
+    // What the links below point at, and a file that shares a stale folder's name elsewhere.
+    fs::create_directory(outside / "folder");
+    testfiles::WriteBytes(outside / "folder/kept", "kept");
+    testfiles::WriteBytes(outside / "file", "kept");
+
+    // A killed viewer's run: its page, a delegate's folder, links to the document and beyond.
+    const std::string stale = tmp / RunFolderName(dead, "Ab3xYz");
+    fs::create_directories(stale + "/gs/inner");
+    testfiles::WriteBytes(stale + "/page.bmp", "partial");
+    testfiles::WriteBytes(stale + "/gs/inner/partial", "partial");
+    fs::create_symlink(outside / "file", stale + "/document");
+    fs::create_symlink(outside / "folder", stale + "/gs/beyond");
+    // A running viewer's (ours), one held by a viewer whose pid we cannot see, a link and a file
+    // under a stale folder's name, and a name of another kind.
+    fs::create_directory(tmp / RunFolderName(getpid(), "live01"));
+    fs::create_directory(tmp / RunFolderName(dead, "held01"));
+    const int held = open((tmp / RunFolderName(dead, "held01")).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_SH), 0);
+    fs::create_directory_symlink(outside / "folder", tmp / RunFolderName(dead, "link01"));
+    testfiles::WriteBytes(tmp / RunFolderName(dead, "file01"), "kept");
+    fs::create_directory(tmp / "ov-convert-Qw3rty");
+    fs::create_directory(tmp / ("ov-convert-" + std::to_string(dead) + "-toolong1"));
+
+    EXPECT_EQ(ovfiles::RemoveStaleRunFolders(), 1);
+    close(held);
+
+    const struct {
+        std::string path;
+        bool stays;
+    } cases[] = {
+        {stale, false},
+        {tmp / RunFolderName(getpid(), "live01"), true},
+        {tmp / RunFolderName(dead, "held01"), true},
+        {tmp / RunFolderName(dead, "link01"), true},
+        {tmp / RunFolderName(dead, "file01"), true},
+        {tmp / "ov-convert-Qw3rty", true},
+        {tmp / ("ov-convert-" + std::to_string(dead) + "-toolong1"), true},
+        {outside / "folder/kept", true},
+        {outside / "file", true},
+    };
+    for (const auto& c : cases) {
+        std::error_code ec;
+        EXPECT_EQ(fs::exists(fs::symlink_status(c.path, ec)), c.stays) << c.path;
+    }
+    EXPECT_TRUE(fs::is_symlink(tmp / RunFolderName(dead, "link01")));
+    EXPECT_EQ(testfiles::ReadBytes(outside / "folder/kept"), "kept");
+}
+
+TEST(Converter, AnotherUsersRunFolderStays) {
+    if (geteuid() != 0) OV_SKIP_ROOT_TEST("a folder of another user needs root to make");
+    namespace fs = std::filesystem;
+    testfiles::TempDir tmp;
+    EnvScope scratch("TMPDIR", tmp.path);
+    const pid_t dead = DeadPid();
+    ASSERT_GT(dead, 0);
+    const std::string theirs = tmp / RunFolderName(dead, "Th31rs");
+    fs::create_directory(theirs);
+    testfiles::WriteBytes(theirs + "/page.bmp", "theirs");
+    ASSERT_EQ(lchown((theirs + "/page.bmp").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(lchown(theirs.c_str(), 65534, 65534), 0);
+
+    EXPECT_EQ(ovfiles::RemoveStaleRunFolders(), 0);
+    EXPECT_EQ(testfiles::ReadBytes(theirs + "/page.bmp"), "theirs");
 }

@@ -8,6 +8,7 @@
 #include "tests/support/closed_port.h"
 #include "tests/support/file_fixtures.h"
 #include "tests/support/media_server.h"
+#include "tests/support/process_group.h"
 #include "tests/support/program_run.h"
 #include "tests/support/remote_client.h"
 
@@ -20,9 +21,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -250,23 +253,30 @@ void WriteEndless(const fs::path& path, const std::string& head) {
     fs::resize_file(path, std::uintmax_t{1} << 40);
 }
 
-// The program with the full time limit and a stand-in converter that answers the start-up
-// probe, and on any other run marks that it started, leaves a helper that would write a file
-// two seconds later, and hangs.
+// The program with the full time limit, its run folders in "tmp", and a stand-in converter that
+// answers the start-up probe, and on any other run leaves a helper that would write a file two
+// seconds later, marks that it started by writing its process group, and hangs.
 class DocumentWaits : public FilesProgram {
 protected:
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(MakeRoot());
-        testfiles::WriteScript((root / "hang").string(),
-                               "[ \"$1\" = -version ] && exit 0\n"
-                               ": > \"$OV_TEST_STARTED\"\n"
-                               "( sleep 2; : > \"$OV_TEST_LATE\" ) &\n"
-                               "exec sleep 60\n");
+        fs::create_directory(root / "tmp");
+        const std::string script = std::string("[ \"$1\" = -version ] && exit 0\n") +
+                                   "( sleep 2; : > \"$OV_TEST_LATE\" ) &\n" +
+                                   ovtest::WriteGroupTo("\"$OV_TEST_STARTED\"") + "\nexec sleep 60\n";
+        testfiles::WriteScript((root / "hang").string(), script);
         ASSERT_NO_FATAL_FAILURE(Launch(StandIn()));
     }
     std::vector<std::string> StandIn() const {
         return {"OV_CONVERTER=" + (root / "hang").string(), "OV_TEST_STARTED=" + (root / "started").string(),
-                "OV_TEST_LATE=" + (root / "late").string()};
+                "OV_TEST_LATE=" + (root / "late").string(), "TMPDIR=" + (root / "tmp").string()};
+    }
+    // The names in "tmp".
+    std::vector<std::string> RunFolders() const {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(root / "tmp")) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
     }
 };
 
@@ -351,6 +361,42 @@ TEST_F(DocumentWaits, AnEndAskedWhileTheViewerWaitsEndsTheProgramAtOnce) {
         std::this_thread::sleep_for(2500ms);
         EXPECT_FALSE(fs::exists(root / "late")) << "the converter's helper outlived the program";
     }
+}
+
+TEST_F(DocumentWaits, AViewerKilledDuringARunLeavesNothingRunningAndItsFolderGoesAtTheNextStart) {
+    testfiles::WriteBytes((root / "doc.pdf").string(), testfiles::MakePdf({{1, 0, 0}}));
+    EXPECT_FALSE(client->ask("display " + (root / "doc.pdf").string(), 500ms).has_value());
+    for (int i = 0; i < 300 && !fs::exists(root / "started"); ++i) std::this_thread::sleep_for(100ms);
+    ASSERT_TRUE(fs::exists(root / "started")) << "the converter never ran";
+    const pid_t group = static_cast<pid_t>(std::atoi(testfiles::ReadBytes((root / "started").string()).c_str()));
+    ASSERT_GT(group, 0);
+    const std::string runFolder = "ov-convert-" + std::to_string(program) + "-";
+    const std::vector<std::string> during = RunFolders();
+    ASSERT_EQ(during.size(), 1u);
+    EXPECT_EQ(during[0].rfind(runFolder, 0), 0u) << during[0];
+    EXPECT_GE(ovtest::RunningInGroup(group).size(), 2u) << "the stand-in and its helper";
+
+    ASSERT_EQ(kill(program, SIGKILL), 0);
+    EXPECT_EQ(WaitExit(program, 60s), -2000 - SIGKILL);
+    program = -1;
+    // Within a second or two nothing of the converter's group runs, and its helper never writes.
+    std::vector<pid_t> left = ovtest::RunningInGroup(group);
+    for (int i = 0; i < 40 && !left.empty(); ++i) {
+        std::this_thread::sleep_for(50ms);
+        left = ovtest::RunningInGroup(group);
+    }
+    EXPECT_TRUE(left.empty()) << left.size() << " of the converter's group outlived the killed program";
+    for (const pid_t pid : left) kill(pid, SIGKILL);
+    std::this_thread::sleep_for(2500ms);
+    EXPECT_FALSE(fs::exists(root / "late")) << "the converter's helper outlived the killed program";
+
+    // The killed program's run folder stays until the next start, which removes it; a running
+    // viewer's (ours: this test runs) stays.
+    EXPECT_EQ(RunFolders(), during);
+    const std::string live = "ov-convert-" + std::to_string(getpid()) + "-live01";
+    fs::create_directory(root / "tmp" / live);
+    ASSERT_NO_FATAL_FAILURE(Launch(StandIn()));
+    EXPECT_EQ(RunFolders(), std::vector<std::string>{live});
 }
 
 // ---------------------------------------------------------------- A camera that a picture stops

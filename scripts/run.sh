@@ -6,6 +6,11 @@
 # the demonstration room's), the demonstration plays: the test media server starts on
 # 127.0.0.1, the room "Demonstration" names its camera "demo", the settings select that room and
 # camera, and the server stops when the viewer ends.
+#
+# While a viewer runs already, the command says so and ends, unless the program would run beside
+# it (-m, or an existing file named): then the demonstration gets a server of its own, the
+# settings are left alone, and the room file goes back as it was when this viewer ends, so that
+# the first viewer's room names its own server again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/media_server_port.sh
@@ -15,7 +20,7 @@ cmake --preset release >/dev/null
 # Only what a run needs: the program, its library, the plug-ins, the video transform, the tools
 # beside them and the help pages. The tests and the benchmark are left to scripts/test.sh.
 program_targets=(OvelioDurozi ovdll pluginFaussesCouleurs pluginContours pluginNagao pluginTableauVert
-  QNRClientVideoFilter ov_regsvr ov_test_media_server ov_help_pages)
+  QNRClientVideoFilter ov_regsvr ov_test_media_server ov_help_pages ov_instance_running)
 cmake --build --preset release -j "$(nproc)" --target "${program_targets[@]}"
 
 program=build/release/program
@@ -33,15 +38,63 @@ run_program() {
   return "$status"
 }
 
+# Whether the program, given these arguments, runs beside a viewer that runs already (its own
+# rule): a line that begins with "-" and holds "-m" among its first eight words ("-z" takes the
+# word after it; "-h" ends the program at once by itself), or a line that names an existing file.
+runs_beside_another() {
+  local line="$*" words i
+  case $line in
+    -*)
+      read -ra words <<<"$line"
+      for ((i = 0; i < ${#words[@]} && i < 8; i++)); do
+        case ${words[i]} in
+          -m | -h) return 0 ;;
+          -z) i=$((i + 1)) ;;
+        esac
+      done
+      return 1
+      ;;
+    \"*) line=${line#\"} && line=${line%?} ;;
+  esac
+  [ -n "$line" ] && [ -e "$line" ] && [ ! -d "$line" ]
+}
+
+# A viewer that runs already keeps its room and settings: the program started here would end at
+# once and silently, and the demonstration set up below would name a server that stops with it.
+already_running=0
+if build/release/tools/ov_instance_running; then
+  already_running=1
+  if ! runs_beside_another "$@"; then
+    echo "run: Ovelio is running already; to start a second one beside it: bash scripts/run.sh -m" >&2
+    exit 0
+  fi
+fi
+
 if [ -n "$(find "$rooms" -maxdepth 1 -type f -name '*.txt' ! -name "$demo_room.txt" -print -quit)" ]; then
   run_program "$@"
   exit
+fi
+
+room_file=$rooms/$demo_room.txt
+room_written=0
+room_text() { printf '%s 127.0.0.1:%s 0 1\r\n' "$demo_alias" "$port"; }
+# Beside a running viewer: its room file as it was, put back when this run ends.
+room_before=""
+if [ "$already_running" = 1 ] && [ -f "$room_file" ]; then
+  room_before=$(mktemp)
+  cp "$room_file" "$room_before"
 fi
 
 server_output=$(mktemp)
 build/release/tools/ov_test_media_server --codec h264 --width 1280 --height 720 --fps 25 >"$server_output" &
 server=$!
 stop_server() {
+  # The room before the server: the running viewer never reads a room whose server has stopped.
+  # Put back only while it is still this run's: nobody wrote another since.
+  if [ -n "$room_before" ]; then
+    if [ "$room_written" = 1 ] && room_text | cmp -s - "$room_file"; then cp "$room_before" "$room_file"; fi
+    rm -f "$room_before"
+  fi
   kill "$server" 2>/dev/null || true
   wait "$server" 2>/dev/null || true
   rm -f "$server_output"
@@ -55,7 +108,13 @@ if [ -z "$port" ]; then
   exit 1
 fi
 echo "run: demonstration camera $demo_alias on rtsp://127.0.0.1:$port/$demo_alias"
-printf '%s 127.0.0.1:%s 0 1\r\n' "$demo_alias" "$port" >"$rooms/$demo_room.txt"
+room_text >"$room_file"
+room_written=1
+
+if [ "$already_running" = 1 ]; then
+  run_program "$@"
+  exit
+fi
 
 # The room and camera of the next start: [Client] "config reseau active" and "alias actif" in
 # Ovelio.ini (CR LF lines; sections and keys matched without regard to letter case).

@@ -3,11 +3,13 @@
 #include "platform/paths/own_file.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <utility>
 
@@ -85,6 +87,31 @@ NamedMutex::Result NamedMutex::Create() {
     }
     fd_ = fd;
     return Result::Created;
+}
+
+bool NamedMutex::HeldNow(const std::string& name) {
+    const std::string path = LockPath(name);
+    struct stat st {};
+    if (path.empty() || lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    FILE* table = std::fopen("/proc/locks", "re");
+    if (table == nullptr) return false;
+    // "1: FLOCK  ADVISORY  WRITE 1234 fe:00:10952785 0 EOF": an exclusive lock on the file of
+    // device fe:00 and that inode. A waiter's line reads "1: -> FLOCK ...".
+    bool held = false;
+    char line[512];
+    while (!held && std::fgets(line, sizeof line, table) != nullptr) {
+        char kind[16] = {};
+        char access[16] = {};
+        unsigned devMajor = 0;
+        unsigned devMinor = 0;
+        unsigned long long inode = 0;
+        held =
+            std::sscanf(line, "%*u: %15s %*s %15s %*d %x:%x:%llu", kind, access, &devMajor, &devMinor, &inode) == 5 &&
+            std::strcmp(kind, "FLOCK") == 0 && std::strcmp(access, "WRITE") == 0 && devMajor == major(st.st_dev) &&
+            devMinor == minor(st.st_dev) && inode == st.st_ino;
+    }
+    std::fclose(table);
+    return held;
 }
 
 void NamedMutex::Release() {

@@ -28,6 +28,11 @@ public:
     // Why the last Create() failed, as one sentence naming the place: what the user is told.
     const std::string& failure() const { return failure_; }
 
+    // Whether some handle holds the mutex named name now, in this process or another. Read from
+    // the system's table of file locks, never by taking the lock: a lock taken to find out, for
+    // however short a time, could make an instance starting at that moment believe another runs.
+    static bool HeldNow(const std::string& name);
+
     // "$XDG_RUNTIME_DIR/<name>.lock" when that folder is a real folder (not a link) of the user's
     // that neither group nor others may write; else "/tmp/<name>-<uid>/<name>.lock", its folder
     // made (mode 0700) when missing and taken only when it is of the same kind. Empty when neither

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -31,18 +32,16 @@ std::vector<std::string> PlatformNames(const std::string& choice) {
     return names;
 }
 
-// Opens a connection to the X display and closes it again; the reason when it cannot.
-bool ReachX11(const std::string& display, std::string& why) {
+// A connection to the X display, open; empty, and the reason, when it cannot be had.
+std::shared_ptr<void> ReachX11(const std::string& display, std::string& why) {
     if (display.empty()) {
         why = "DISPLAY is not set";
-        return false;
+        return {};
     }
-    xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
-    const int error = xcb_connection_has_error(connection);
-    xcb_disconnect(connection);
-    if (error == 0) return true;
+    std::shared_ptr<xcb_connection_t> connection(xcb_connect(display.c_str(), nullptr), xcb_disconnect);
+    if (xcb_connection_has_error(connection.get()) == 0) return connection;
     why = "the X display \"" + display + "\" cannot be opened";
-    return false;
+    return {};
 }
 
 }  // namespace
@@ -61,13 +60,13 @@ DisplayCheck FindGraphicalDisplay(const std::string& platformChoice, const std::
         }
         if (name.empty() || name == "xcb") {
             std::string why;
-            if (ReachX11(x11Display, why)) return {};
+            if (std::shared_ptr<void> connection = ReachX11(x11Display, why)) return {true, {}, std::move(connection)};
             reasons.push_back(why);
             continue;
         }
         if (!wayland) return {};  // offscreen, minimal, vnc, eglfs, linuxfb, ...: no display needed
     }
-    DisplayCheck none{false, {}};
+    DisplayCheck none{false, {}, {}};
     for (const std::string& r : reasons) none.detail += (none.detail.empty() ? "" : "; ") + r;
     return none;
 }

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The run command (scripts/run.sh) on a release build that is made already: it compiles nothing
-# again, and it ends with 0 when the program ends normally (a termination signal it hears ends
-# it as Quit does, with the program's exit code 1) and with the program's own status otherwise.
-# SOURCE is the top of the tree; the program runs on an X server of the test's own.
+# The run command (scripts/run.sh) on a release build that is made already: it compiles and links
+# nothing again, and it ends with 0 when the program ends normally (a termination signal it hears
+# ends it as Quit does, with the program's exit code 1) and with the program's own status
+# otherwise. SOURCE is the top of the tree; the program runs on an X server of the test's own.
 set -euo pipefail
 top=$1
 cd "$top"
@@ -21,54 +21,77 @@ cleanup() {
 }
 trap cleanup EXIT
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb=$!
-exec 3>&-
-for _ in $(seq 1 100); do
-  [ -s "$work/display" ] && break
-  sleep 0.1
-done
-export DISPLAY=":$(tr -d '\n' <"$work/display")"
+# As the other program tests have theirs: a display number drawn far above those that other
+# servers take first, no reset when its last client leaves (the program would find it
+# restarting), ready once it has written its number.
+start_xvfb() {
+  for _ in $(seq 1 10); do
+    : >"$work/display"
+    Xvfb ":$((1000 + RANDOM % 29000))" -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+      3>"$work/display" >/dev/null 2>&1 &
+    xvfb=$!
+    for _ in $(seq 1 200); do
+      if [ -s "$work/display" ]; then
+        DISPLAY=":$(tr -d '\n' <"$work/display")"
+        export DISPLAY
+        return 0
+      fi
+      kill -0 "$xvfb" 2>/dev/null || break
+      sleep 0.1
+    done
+    # That number was taken: another one.
+    kill "$xvfb" 2>/dev/null || true
+    wait "$xvfb" 2>/dev/null || true
+    xvfb=""
+  done
+  return 1
+}
+if ! start_xvfb; then
+  echo "no X server could be had"
+  exit 1
+fi
 mkdir -p "$work/home"
+mkdir -m 700 "$work/runtime"
 
-# Starts the run command, waits for the program's window, sends the program SIGNAL and prints
-# the run command's status.
+# Starts the run command, waits for the program's main window (not its splash), sends the program
+# SIGNAL and sets status to the run command's status. Not run in a subshell: the cleanup must
+# reach the run command.
+status=""
 run_and_end_with() {
-  local signal=$1 log=$2 pid="" status=0
-  HOME="$work/home" XDG_RUNTIME_DIR="" bash scripts/run.sh -m >"$log" 2>&1 &
+  local signal=$1 log=$2 pid=""
+  HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" bash scripts/run.sh -m >"$log" 2>&1 &
   runner=$!
   for _ in $(seq 1 1200); do
     pid=$(pgrep -P "$runner" -x OvelioDurozi || true)
-    if [ -n "$pid" ] && xdotool search --pid "$pid" --name '^Ovelio,' >/dev/null 2>&1; then break; fi
-    kill -0 "$runner" 2>/dev/null || break
+    if [ -n "$pid" ] && xdotool search --all --pid "$pid" --name '^Ovelio,' >/dev/null 2>&1; then break; fi
     pid=""
+    kill -0 "$runner" 2>/dev/null || break
     sleep 0.1
   done
   if [ -z "$pid" ]; then
-    echo "the program's window did not appear; the run command said:" >&2
-    cat "$log" >&2
-    return 1
+    echo "the program's main window did not appear; the run command said:"
+    cat "$log"
+    exit 1
   fi
   kill "-$signal" "$pid"
+  status=0
   wait "$runner" || status=$?
   runner=""
-  echo "$status"
 }
 
-status=$(run_and_end_with TERM "$work/normal.log")
-if grep -q 'Building CXX object' "$work/normal.log"; then
-  echo "the run command compiled again:"
-  grep 'Building CXX object' "$work/normal.log" | head -n 5
+run_and_end_with TERM "$work/normal.log"
+if grep -Eq '(Building|Linking) [A-Z]+ ' "$work/normal.log"; then
+  echo "the run command compiled or linked again:"
+  grep -E '(Building|Linking) [A-Z]+ ' "$work/normal.log" | head -n 5
   exit 1
 fi
 if [ "$status" != 0 ]; then
   echo "after a normal end of the program the run command ended with $status, not 0"
   exit 1
 fi
-status=$(run_and_end_with KILL "$work/killed.log")
+run_and_end_with KILL "$work/killed.log"
 if [ "$status" != 137 ]; then
   echo "after the program was killed the run command ended with $status, not 137 (passed on)"
   exit 1
 fi
-echo "the run command compiled nothing, ended with 0 after a normal end and passed on 137"
+echo "the run command compiled and linked nothing, ended with 0 after a normal end and passed on 137"

@@ -105,7 +105,10 @@ inline std::string DisplayNobodyServes() { return std::string(":").append(std::t
 // An X server of the test's own, ended with the object.
 class XServer {
 public:
-    XServer() = default;
+    // Whether the server resets when its last client leaves, as `xvfb-run` leaves it.
+    enum class Reset { Never, WhenLastClientLeaves };
+
+    explicit XServer(Reset reset = Reset::Never) : reset_(reset) {}
     XServer(const XServer&) = delete;
     XServer& operator=(const XServer&) = delete;
     ~XServer() {
@@ -138,11 +141,12 @@ private:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
         // With a display given, the server writes its number on fd 3 once it listens. No reset
-        // when its last client leaves: the next program would find it restarting.
+        // when its last client leaves, unless asked: the next program would find it restarting.
         const std::string name = std::string(":").append(std::to_string(wanted));
-        pid_ = Spawn(
-            {"/usr/bin/Xvfb", name, "-displayfd", "3", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"},
-            {}, &actions);
+        std::vector<std::string> args = {"/usr/bin/Xvfb", name,        "-displayfd", "3", "-screen", "0",
+                                         "1280x1024x24",  "-nolisten", "tcp"};
+        if (reset_ == Reset::Never) args.push_back("-noreset");
+        pid_ = Spawn(args, {}, &actions);
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
         std::string number;
@@ -166,6 +170,7 @@ private:
         return true;
     }
 
+    Reset reset_;
     pid_t pid_ = -1;
     std::string display_;
 };

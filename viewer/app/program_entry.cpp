@@ -60,7 +60,7 @@ int OvelioMain(int argc, char** argv) {
     }
 
     // Without a graphical display the toolkit would abort with advice that does not fit.
-    const platform::DisplayCheck display = platform::FindGraphicalDisplay(
+    platform::DisplayCheck display = platform::FindGraphicalDisplay(
         platform::ToolkitPlatformChoice(argc, argv), EnvironmentValue("DISPLAY"), EnvironmentValue("WAYLAND_DISPLAY"));
     if (!display.found) {
         std::fprintf(stderr,
@@ -79,6 +79,8 @@ int OvelioMain(int argc, char** argv) {
                      mutex.failure().c_str());
 
     platform::Application app(argc, argv);
+    // The toolkit holds its own connection now.
+    display.x11Connection.reset();
     // The application title; not a display name, which the toolkit would append to captions.
     QCoreApplication::setApplicationName(QStringLiteral("Ovelio"));
     // SIGTERM, SIGHUP and SIGINT end the message loop like Quit: the ordered shutdown below runs.

@@ -3,13 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <grp.h>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -178,6 +181,41 @@ TEST_F(NamedMutexTest, SecondHandleFindsItTakenUntilTheFirstReleases) {
     first.Release();
     EXPECT_FALSE(first.Held());
     EXPECT_EQ(second.Create(), NamedMutex::Result::Created);
+}
+
+TEST_F(NamedMutexTest, HeldNowTellsWhetherAHandleHoldsIt) {
+    EXPECT_FALSE(NamedMutex::HeldNow("Ovelio")) << "no lock file yet";
+    NamedMutex first("Ovelio");
+    ASSERT_EQ(first.Create(), NamedMutex::Result::Created);
+    EXPECT_TRUE(NamedMutex::HeldNow("Ovelio"));
+    EXPECT_FALSE(NamedMutex::HeldNow("Autre"));
+    first.Release();
+    EXPECT_FALSE(NamedMutex::HeldNow("Ovelio")) << "the lock file stays, unlocked";
+    // A shared lock on the file is no holder.
+    const int fd = open(NamedMutex::LockPath("Ovelio").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(flock(fd, LOCK_SH), 0);
+    EXPECT_FALSE(NamedMutex::HeldNow("Ovelio"));
+    close(fd);
+}
+
+// Asking never takes the lock, not even for a moment: an instance starting meanwhile gets it.
+TEST_F(NamedMutexTest, AskingWhetherItIsHeldNeverKeepsAStartFromTakingIt) {
+    NamedMutex first("Ovelio");
+    ASSERT_EQ(first.Create(), NamedMutex::Result::Created);
+    first.Release();
+    std::atomic<bool> done{false};
+    std::thread asking([&done] {
+        while (!done) NamedMutex::HeldNow("Ovelio");
+    });
+    int refused = 0;
+    for (int i = 0; i < 2000; ++i) {
+        NamedMutex starting("Ovelio");
+        if (starting.Create() != NamedMutex::Result::Created) ++refused;
+    }
+    done = true;
+    asking.join();
+    EXPECT_EQ(refused, 0);
 }
 
 TEST_F(NamedMutexTest, OtherNamesDoNotContend) {

@@ -2,6 +2,7 @@
 // and closed like a window manager closes a window.
 #include "tests/support/closed_port.h"
 #include "tests/support/program_run.h"
+#include "tests/support/remote_client.h"
 
 #include <gtest/gtest.h>
 
@@ -10,15 +11,19 @@
 
 #include "tests/support/close_window.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -201,6 +206,123 @@ TEST_F(ProgramRun, HelpEndsWithZeroBeforeTheLockIsTaken) {
     EXPECT_EQ(WaitExit(help, std::chrono::seconds(30)), 0);
     EXPECT_FALSE(fs::exists(root / "Ovelio.lock"));
     EXPECT_FALSE(fs::exists(folder / "Ovelio.ini"));
+}
+
+// Busy loops of the test's own, one a processor, each ending by itself within a minute and a
+// half: a loaded machine stretches the moments between the steps of a start. Ended with the object.
+class BusyLoops {
+public:
+    BusyLoops() {
+        for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i) {
+            const pid_t child = fork();
+            if (child == 0) {
+                const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+                while (std::chrono::steady_clock::now() < end) {
+                }
+                _exit(0);
+            }
+            if (child > 0) children_.push_back(child);
+        }
+    }
+    ~BusyLoops() {
+        for (const pid_t child : children_) {
+            kill(child, SIGKILL);
+            waitpid(child, nullptr, 0);
+        }
+    }
+    BusyLoops(const BusyLoops&) = delete;
+    BusyLoops& operator=(const BusyLoops&) = delete;
+
+private:
+    std::vector<pid_t> children_;
+};
+
+// Starts the program from its folder under root on a fresh X server that resets when its last
+// client leaves, with no other client on that server, waits until the program answers a remote
+// request (it answers once its main window is shown), then ends it. Empty when all went so; else
+// what went wrong and what the program said.
+std::string StartOnAResettingServer(const fs::path& root) {
+    programrun::XServer xserver(programrun::XServer::Reset::WhenLastClientLeaves);
+    if (!xserver.start()) return "no X server could be had";
+    const std::string port = std::to_string(ovtest::ClosedPort());
+    const fs::path errors = root / "errors.txt";
+    const std::vector<std::string> env = {"HOME=" + (root / "home").string(),
+                                          "XDG_RUNTIME_DIR=" + root.string(),
+                                          "XDG_CONFIG_HOME=" + (root / "home" / ".config").string(),
+                                          "LSAN_OPTIONS=suppressions=" + (root / "lsan.supp").string(),
+                                          "DISPLAY=" + xserver.display(),
+                                          "QT_QPA_PLATFORM=xcb",
+                                          "OV_REMOTE_INTERFACE=127.0.0.1"};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const pid_t program = Spawn({(root / "program" / "OvelioDurozi").string(), "-z", port}, env, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    if (program <= 0) return "the program could not be started";
+
+    ovtest::RemoteClient remote("tcp://127.0.0.1:" + port);
+    std::string ended;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+        int status = 0;
+        if (waitpid(program, &status, WNOHANG) == program) {
+            ended = WIFSIGNALED(status) ? std::string("it was killed by ") + strsignal(WTERMSIG(status))
+                                        : "it ended with " + std::to_string(WEXITSTATUS(status));
+            break;
+        }
+        if (std::chrono::steady_clock::now() > end) {
+            WaitExit(program, std::chrono::seconds(0));
+            ended = "it did not answer within a minute";
+            break;
+        }
+        const std::optional<std::string> reply = remote.ask("status", std::chrono::milliseconds(500));
+        if (reply && reply->rfind("modeSource ", 0) == 0) {
+            kill(program, SIGTERM);
+            const int code = WaitExit(program, std::chrono::seconds(60));
+            if (code == 1) return {};
+            ended = "it answered, then SIGTERM ended it with " + std::to_string(code);
+            break;
+        }
+    }
+    return ended + "; it said:\n" + ReadFile(errors);
+}
+
+// As under `xvfb-run -a`: the server resets when the program's display check leaves it, unless
+// the program holds a connection until its toolkit has its own. Repeated starts, four at a time,
+// on a loaded machine.
+TEST(ProgramRunResettingServer, EveryStartReachesItsMainWindow) {
+    constexpr int kSlots = 4;
+    constexpr int kStartsPerSlot = 5;
+    std::vector<fs::path> roots;
+    for (int i = 0; i < kSlots; ++i) {
+        roots.push_back(programrun::MakeProgramRoot("/tmp/ov-reset-XXXXXX", OV_PROGRAM_DIR));
+        ASSERT_FALSE(roots.back().empty());
+        // A room whose camera nobody serves: no message box asks for a camera.
+        fs::create_directories(roots.back() / "program" / "durozi");
+        std::ofstream(roots.back() / "program" / "durozi" / "salle.txt")
+            << "cam1 127.0.0.1:" << ovtest::ClosedPort() << " 0 1\r\n";
+    }
+    std::vector<std::vector<std::string>> failures(kSlots);
+    {
+        const BusyLoops load;
+        std::vector<std::thread> slots;
+        for (int i = 0; i < kSlots; ++i) {
+            slots.emplace_back([&, i] {
+                for (int n = 0; n < kStartsPerSlot; ++n) {
+                    const std::string failed = StartOnAResettingServer(roots[static_cast<std::size_t>(i)]);
+                    if (!failed.empty()) failures[static_cast<std::size_t>(i)].push_back(failed);
+                }
+            });
+        }
+        for (std::thread& slot : slots) slot.join();
+    }
+    for (const fs::path& root : roots) fs::remove_all(root);
+    std::size_t failed = 0;
+    for (const auto& slot : failures) {
+        failed += slot.size();
+        for (const std::string& f : slot) ADD_FAILURE() << f;
+    }
+    EXPECT_EQ(failed, 0u) << "of " << kSlots * kStartsPerSlot << " starts";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "platform/mediaplayer/TUMediaPlayer.h"
 
 #include "include/ov/frame.h"
+#include "include/ov/shared_frame.h"
 #include "platform/com/activation.h"
 #include "platform/com/registry.h"
 #include "platform/mediaplayer/custom_video_transform.h"
@@ -14,9 +15,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -47,6 +51,36 @@ bool initGStreamer() {
     return ok;
 }
 
+// The largest frame played: four times the frame memory's 3840 x 2160, so that an 8K camera
+// (7680 x 4320) still plays, cut there as every frame above 3840 x 2160 is. A larger frame costs
+// the decoding gigabytes before anything is shown; its stream is refused from its caps.
+constexpr std::int64_t kMaxFramePixels = 4 * (ov::kSharedFramePixelCapacity / 3);
+
+// A side of the frame that caps announce: a number, or the text of one as a raw-video
+// description carries it; 0 when absent or not a number.
+std::int64_t capsSide(const GstStructure* s, const char* field) {
+    const GValue* value = gst_structure_get_value(s, field);
+    if (value == nullptr) return 0;
+    if (G_VALUE_HOLDS_INT(value)) return g_value_get_int(value);
+    if (!G_VALUE_HOLDS_STRING(value) || g_value_get_string(value) == nullptr) return 0;
+    // Read as 64 bits: "50000" squared must not wrap.
+    return std::strtoll(g_value_get_string(value), nullptr, 10);
+}
+
+// The frame size of caps whose frame is larger than the player takes; nothing when none is.
+std::optional<std::pair<std::int64_t, std::int64_t>> giantFrame(const GstCaps* caps) {
+    for (guint i = 0; caps != nullptr && i < gst_caps_get_size(caps); ++i) {
+        const GstStructure* s = gst_caps_get_structure(caps, i);
+        const std::int64_t width = capsSide(s, "width");
+        const std::int64_t height = capsSide(s, "height");
+        // Each side clamped first, so that their product cannot overflow.
+        const std::int64_t w = std::clamp<std::int64_t>(width, 0, kMaxFramePixels + 1);
+        const std::int64_t h = std::clamp<std::int64_t>(height, 0, kMaxFramePixels + 1);
+        if (w * h > kMaxFramePixels) return std::make_pair(width, height);
+    }
+    return std::nullopt;
+}
+
 std::int32_t errorIdFor(const GError* error, bool framesFlowed) {
     if (error != nullptr && g_error_matches(error, GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_FOUND))
         return TUMediaPlayer::kErrorNoSourceName;
@@ -62,6 +96,7 @@ struct TUMediaPlayer::Connection {
     std::atomic<bool> stopping{false};
     std::atomic<bool> framesFlowed{false};
     std::atomic<bool> reported{false};
+    std::atomic<bool> refused{false};
     bool customErrors = false;
     std::shared_ptr<ErrorHandler> onError;
     std::string url;
@@ -82,6 +117,18 @@ struct TUMediaPlayer::Connection {
         } else {
             std::fprintf(stderr, "UMediaPlayer: error %d on %s: %s\n", id, url.c_str(), detail.c_str());
         }
+    }
+
+    // Any thread: a stream whose caps announce a frame too large to take. Refused once, as a
+    // failed connection, with one line on the error output.
+    void Refuse(std::int64_t width, std::int64_t height) {
+        if (stopping.load() || refused.exchange(true)) return;
+        const std::string detail = "frames of " + std::to_string(width) + " x " + std::to_string(height) +
+                                   " pixels announced, at most " + std::to_string(kMaxFramePixels) +
+                                   " pixels are taken: the stream is refused";
+        // Without custom errors the event's own line says it.
+        if (customErrors) std::fprintf(stderr, "UMediaPlayer: %s: %s\n", url.c_str(), detail.c_str());
+        Report(errorIdFor(nullptr, framesFlowed.load()), detail);
     }
 
     void WatchBus() {
@@ -200,6 +247,31 @@ void linkToSink(GstElement*, GstPad* pad, gpointer sinkElement) {
 
 GstFlowReturn newSample(GstAppSink* sink, gpointer data) { return static_cast<Connection*>(data)->OnSample(sink); }
 
+// Every pad where caps enter a decoding element or the sink answers their acceptance itself:
+// caps of a frame too large are refused there, before the element configures and allocates
+// for them (a refused caps event never reaches it), so the stream fails instead.
+GstPadProbeReturn refuseGiantCaps(GstPad*, GstPadProbeInfo* info, gpointer data) {
+    GstQuery* query = GST_PAD_PROBE_INFO_QUERY(info);
+    if (query == nullptr || GST_QUERY_TYPE(query) != GST_QUERY_ACCEPT_CAPS) return GST_PAD_PROBE_OK;
+    GstCaps* caps = nullptr;
+    gst_query_parse_accept_caps(query, &caps);
+    const auto giant = giantFrame(caps);
+    if (!giant) return GST_PAD_PROBE_OK;
+    static_cast<Connection*>(data)->Refuse(giant->first, giant->second);
+    gst_query_set_accept_caps_result(query, FALSE);
+    return GST_PAD_PROBE_HANDLED;
+}
+
+gboolean watchSinkPad(GstElement*, GstPad* pad, gpointer connection) {
+    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM, refuseGiantCaps, connection, nullptr);
+    return TRUE;
+}
+
+// Each element that the decoding plugs (depayloader, parser, decoder) is watched as it is added.
+void watchElement(GstBin*, GstBin*, GstElement* element, gpointer connection) {
+    gst_element_foreach_sink_pad(element, watchSinkPad, connection);
+}
+
 }  // namespace
 
 TUMediaPlayer::TUMediaPlayer() : onError_(std::make_shared<ErrorHandler>()) {}
@@ -269,6 +341,8 @@ com::HRESULT TUMediaPlayer::Play() {
     g_signal_connect(source, "select-stream", G_CALLBACK(selectStream), nullptr);
     g_signal_connect(source, "pad-added", G_CALLBACK(linkToSink), decode);
     g_signal_connect(decode, "pad-added", G_CALLBACK(linkToSink), sink);
+    g_signal_connect(decode, "deep-element-added", G_CALLBACK(watchElement), c.get());
+    gst_element_foreach_sink_pad(sink, watchSinkPad, c.get());
     GstAppSinkCallbacks callbacks{};
     callbacks.new_sample = newSample;
     gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, c.get(), nullptr);

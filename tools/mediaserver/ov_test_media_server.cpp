@@ -2,7 +2,7 @@
 // tests and for a demo without a camera.
 //
 //   ov_test_media_server [--address A] [--port N] [--alias NAME] [--width W] [--height H]
-//                        [--fps F] [--codec raw|raw444|h264] [--shared 0|1]
+//                        [--fps F] [--codec raw|raw444|h264] [--shared 0|1] [--announce WxH]
 //
 // --address: the address to bind (default 127.0.0.1). --port: 0 (the default) takes a free
 // port. --alias: serve only that alias (decoded); by default any alias plays the scene.
@@ -10,8 +10,10 @@
 // sampled YCbCr-4:4:4, as a camera without compression may (a client depayloads it to AYUV);
 // h264 encodes them (x264, else OpenH264). --shared 1: every client of an alias gets the one
 // stream the server encodes once (by default each client gets a stream of its own, from the
-// scene's first frame). On start one line "rtsp://ADDRESS:PORT/" goes to standard output. SIGINT
-// or SIGTERM stops the server.
+// scene's first frame). --announce: the description of a raw stream (its SDP) names frames of
+// WxH, as a hostile camera may, while the frames sent stay of --width and --height; the server
+// never makes a frame of that size. On start one line "rtsp://ADDRESS:PORT/" goes to standard
+// output. SIGINT or SIGTERM stops the server.
 #include "tools/testscene/TestScene.h"
 
 #include <gst/app/gstappsrc.h>
@@ -35,6 +37,8 @@ struct Options {
     int fps = 25;
     std::string codec = "raw";
     bool shared = false;
+    int announcedWidth = 0;  // 0: the size sent
+    int announcedHeight = 0;
 };
 
 Options g_options;
@@ -70,6 +74,57 @@ void scene_mount_points_class_init(SceneMountPointsClass* klass) {
 }
 
 void scene_mount_points_init(SceneMountPoints*) {}
+
+// ---- A raw stream's description may name a size of its own. ----
+
+struct SceneMedia {
+    GstRTSPMedia parent;
+};
+struct SceneMediaClass {
+    GstRTSPMediaClass parent_class;
+};
+
+GType scene_media_get_type();
+G_DEFINE_TYPE(SceneMedia, scene_media, GST_TYPE_RTSP_MEDIA)
+
+// "sampling=BGR;depth=8;width=160;height=120;..." with the width and height announced.
+std::string announcedFormat(const char* format) {
+    std::string result;
+    const char* rest = format;
+    while (*rest != '\0') {
+        const char* end = std::strchr(rest, ';');
+        std::string field(rest, end != nullptr ? static_cast<std::size_t>(end - rest) : std::strlen(rest));
+        const std::size_t at = field.find_first_not_of(' ');
+        const std::string key = at == std::string::npos ? std::string() : field.substr(at, field.find('=', at) - at);
+        if (key == "width") field.replace(at, std::string::npos, "width=" + std::to_string(g_options.announcedWidth));
+        if (key == "height")
+            field.replace(at, std::string::npos, "height=" + std::to_string(g_options.announcedHeight));
+        result += field;
+        if (end == nullptr) break;
+        result += ';';
+        rest = end + 1;
+    }
+    return result;
+}
+
+gboolean sceneSetupSdp(GstRTSPMedia* media, GstSDPMessage* sdp, GstSDPInfo* info) {
+    if (!GST_RTSP_MEDIA_CLASS(scene_media_parent_class)->setup_sdp(media, sdp, info)) return FALSE;
+    for (guint m = 0; m < gst_sdp_message_medias_len(sdp); ++m) {
+        auto* description = const_cast<GstSDPMedia*>(gst_sdp_message_get_media(sdp, m));
+        for (guint a = 0; a < gst_sdp_media_attributes_len(description); ++a) {
+            const GstSDPAttribute* attribute = gst_sdp_media_get_attribute(description, a);
+            if (std::strcmp(attribute->key, "fmtp") != 0 || attribute->value == nullptr) continue;
+            GstSDPAttribute changed;
+            gst_sdp_attribute_set(&changed, "fmtp", announcedFormat(attribute->value).c_str());
+            gst_sdp_media_replace_attribute(description, a, &changed);
+        }
+    }
+    return TRUE;
+}
+
+void scene_media_class_init(SceneMediaClass* klass) { GST_RTSP_MEDIA_CLASS(klass)->setup_sdp = sceneSetupSdp; }
+
+void scene_media_init(SceneMedia*) {}
 
 // ---- One scene source per media. ----
 
@@ -146,8 +201,17 @@ bool parse(int argc, char** argv) {
         else if (arg == "--codec") g_options.codec = value;
         else if (arg == "--shared" && (std::strcmp(value, "0") == 0 || std::strcmp(value, "1") == 0))
             g_options.shared = value[0] == '1';
-        else return false;
+        else if (arg == "--announce") {
+            char* end = nullptr;
+            const long w = std::strtol(value, &end, 10);
+            const long h = *end == 'x' ? std::strtol(end + 1, &end, 10) : 0;
+            if (*end != '\0' || w <= 0 || h <= 0 || w > 1'000'000 || h > 1'000'000) return false;
+            g_options.announcedWidth = static_cast<int>(w);
+            g_options.announcedHeight = static_cast<int>(h);
+        } else
+            return false;
     }
+    if (g_options.announcedWidth > 0 && g_options.codec == "h264") return false;
     return g_options.width > 0 && g_options.width <= 7680 && g_options.height > 0 && g_options.height <= 4320 &&
            g_options.fps > 0 && g_options.fps <= 240 &&
            (g_options.codec == "raw" || g_options.codec == "raw444" || g_options.codec == "h264");
@@ -163,9 +227,8 @@ gboolean quit(gpointer loop) {
 int main(int argc, char** argv) {
     gst_init(&argc, &argv);
     if (!parse(argc, argv)) {
-        std::fprintf(stderr,
-                     "usage: ov_test_media_server [--address A] [--port N] [--alias NAME] [--width W] "
-                     "[--height H] [--fps F] [--codec raw|raw444|h264] [--shared 0|1]\n");
+        std::fprintf(stderr, "usage: ov_test_media_server [--address A] [--port N] [--alias NAME] [--width W] "
+                             "[--height H] [--fps F] [--codec raw|raw444|h264] [--shared 0|1] [--announce WxH]\n");
         return 2;
     }
     GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
@@ -177,6 +240,7 @@ int main(int argc, char** argv) {
     GstRTSPMediaFactory* factory = gst_rtsp_media_factory_new();
     gst_rtsp_media_factory_set_launch(factory, launchLine().c_str());
     gst_rtsp_media_factory_set_shared(factory, g_options.shared ? TRUE : FALSE);
+    if (g_options.announcedWidth > 0) gst_rtsp_media_factory_set_media_gtype(factory, scene_media_get_type());
     // Multicast too, for clients that ask for it: a small range of organisation-local groups.
     GstRTSPAddressPool* pool = gst_rtsp_address_pool_new();
     gst_rtsp_address_pool_add_range(pool, "239.255.42.1", "239.255.42.50", 5100, 5199, 1);

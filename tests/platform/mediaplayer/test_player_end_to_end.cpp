@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -330,6 +331,60 @@ TEST_F(PlayerTest, RestartsPrintNoGStreamerCritical)
     const std::string text = errors.Text();
     EXPECT_EQ(text.find("CRITICAL"), std::string::npos) << text;
     EXPECT_TRUE(eventsAfter(std::chrono::seconds(0)).empty());
+}
+
+// A camera whose description announces a raw frame larger than the player takes (the frames it
+// sends are small): the stream is refused before anything is made for such a frame, with one
+// event and one line on the error output, and no frame reaches the frame memory. 50000 x 50000
+// overflows 32 bits in its pixel count. An 8K frame, the largest taken, still plays.
+TEST_F(PlayerTest, GiantAnnouncedRawFrameIsRefusedWithOneEventAndOneLine)
+{
+    const struct {
+        const char* size;
+        const char* codec;
+        bool refused;
+    } cases[] = {
+        {"20000x20000", "raw", true},    {"20000x20000", "raw444", true}, {"50000x50000", "raw", true},
+        {"50000x50000", "raw444", true}, {"7681x4320", "raw", true},      {"7680x4320", "raw", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.size) + " " + c.codec);
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            events_.clear();
+        }
+        ovtest::MediaServer server({"--width", "160", "--height", "120", "--codec", c.codec, "--announce", c.size});
+        ASSERT_GT(server.port(), 0);
+        ErrorOutput errors;
+        ASSERT_TRUE(errors.caught());
+        play(server.address16(), u"cam1");
+        platform::SharedFrameCopy copy;
+        std::int32_t last = 0;
+        if (!c.refused) {
+            // The second frame taken is one of this connection's.
+            const bool taken =
+                takeFrame(copy, last, std::chrono::seconds(15)) && takeFrame(copy, last, std::chrono::seconds(15));
+            player_.Stop();
+            const auto events = eventsAfter(std::chrono::seconds(0));
+            const std::string text = errors.Text();
+            ASSERT_TRUE(taken) << text;
+            EXPECT_EQ(copy.header.width, 7680);
+            EXPECT_EQ(copy.header.height, 4320);
+            EXPECT_EQ(copy.header.dataLength, ov::frameRowStep(7680) * 4320);
+            EXPECT_TRUE(events.empty());
+            EXPECT_EQ(text, "");
+            continue;
+        }
+        const auto events = eventsAfter(std::chrono::seconds(15));
+        const bool taken = platform::TakeSharedFrame(objectName_, last, copy) == platform::SharedFrameTake::Taken;
+        player_.Stop();
+        const std::string text = errors.Text();
+        EXPECT_FALSE(taken);
+        ASSERT_EQ(events.size(), 1u) << text;
+        EXPECT_EQ(events[0].second, TUMediaPlayer::kErrorNoAnswer);
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+        EXPECT_NE(text.find("UMediaPlayer: rtsp://127.0.0.1:"), std::string::npos) << text;
+    }
 }
 
 // RTP multicast needs a server on another host: multicast_netns.sh runs the server in one

@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -99,6 +100,8 @@ public:
         shown.pixels.assign(picture.bits(), picture.bits() + picture.byteCount());
         return shown;
     }
+
+    std::optional<std::string> Ask(const std::string& request) { return remote_->ask(request); }
 
     // Asks the viewer to quit; its exit code.
     int Quit() {
@@ -256,6 +259,39 @@ TEST(ClientProgram, RawFourFourFourCameraIsShownUprightAndSaved) {
         EXPECT_GT(ovtest::BestSceneMatch(flipped.data(), width, height), 2 * upright);
     }
     EXPECT_EQ(viewer.Quit(), 1);
+}
+
+// A camera whose description announces a raw frame far larger than the viewer takes: its stream
+// is refused as a failed connection ("Ovelio, video source stopped"), with one line on the error
+// output, and the viewer lives on and answers. 50000 x 50000 overflows 32 bits in its pixel count.
+TEST(ClientProgram, CameraAnnouncingAGiantRawFrameIsStoppedAndTheViewerLivesOn) {
+    programrun::XServer xserver;
+    ASSERT_TRUE(xserver.start());
+    for (const char* size : {"20000x20000", "50000x50000"}) {
+        SCOPED_TRACE(size);
+        ovtest::MediaServer server(
+            {"--width", "160", "--height", "120", "--fps", "10", "--alias", "giant", "--announce", size});
+        ASSERT_GT(server.port(), 0);
+        const std::string base = "ov-giant-test-" + std::to_string(getpid());
+        const MemorySweep sweep{base};
+        Viewer viewer("giant", server, ViewerEnvironment(xserver, base));
+        ASSERT_TRUE(viewer.started());
+        EXPECT_EQ(programrun::FindWindows(xserver.display(), "^Ovelio, video source stopped$", 1).size(), 1u)
+            << "the camera never stopped:\n"
+            << viewer.Errors();
+        const std::optional<std::string> status = viewer.Ask("status");
+        EXPECT_TRUE(status && status->rfind("modeSource ", 0) == 0) << viewer.Errors();
+        // While it runs: what a checker of the build may add at the end is not the camera's.
+        const std::string errors = viewer.Errors();
+        EXPECT_EQ(viewer.Quit(), 1) << viewer.Errors();
+        // Besides the start's own line on the local cameras (there are none here).
+        std::vector<std::string> lines;
+        std::istringstream in(errors);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("capture: ", 0) != 0) lines.push_back(line);
+        ASSERT_EQ(lines.size(), 1u) << errors;
+        EXPECT_EQ(lines[0].rfind("UMediaPlayer: rtsp://127.0.0.1:", 0), 0u) << errors;
+    }
 }
 
 }  // namespace

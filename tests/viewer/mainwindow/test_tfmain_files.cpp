@@ -1045,7 +1045,6 @@ TEST_F(MainFiles, ACommandHandedOverDuringAWaitRunsAfterItAndOneDocumentIsShown)
     testfiles::WriteSparse(dir / "endless.pdf", "%PDF-1.4\n", std::uintmax_t{1} << 40);
     testfiles::WriteBytes(dir / "p.bmp", testfiles::ColourBitmapFile(400, 200, 0, 255, 255));  // yellow
     FilesWindow& w = Make();
-    MainThreadCall mainThread;
 
     enum class Wait { NextPage, EndlessOpening };
     const struct {
@@ -1080,6 +1079,7 @@ TEST_F(MainFiles, ACommandHandedOverDuringAWaitRunsAfterItAndOneDocumentIsShown)
         testfiles::WriteBytes(dir / "a.pdf.1.sleep", "1");
         // The command comes from the remote-command thread once the wait has begun: the converter
         // has started, or the endless document is being counted.
+        MainThreadCall mainThread;
         std::atomic<bool> asked{false}, ran{false}, answered{false};
         std::thread remote([&] {
             for (int i = 0; i < 200 && c.wait == Wait::NextPage && testfiles::ReadBytes(log).empty(); ++i)
@@ -1104,6 +1104,8 @@ TEST_F(MainFiles, ACommandHandedOverDuringAWaitRunsAfterItAndOneDocumentIsShown)
             QCoreApplication::processEvents();
             std::this_thread::sleep_for(10ms);
         }
+        EXPECT_TRUE(answered);
+        mainThread.close();  // the remote thread comes back whatever happened
         remote.join();
         ASSERT_TRUE(answered);
         QCoreApplication::processEvents();

@@ -1,5 +1,6 @@
 #include "platform/image/bmp_file.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstring>
@@ -183,9 +184,9 @@ void ConvertRow(const Layout& l, const std::uint8_t* src, std::uint8_t* dst) {
 
 }  // namespace
 
-ImageStatus ReadBmpFile(const std::string& path, TBitmap24& out) {
+ImageStatus ReadBmpFile(const std::string& path, TBitmap24& out, const ReadStop* stop) {
     std::string detail;
-    std::FILE* file = OpenRegularFileForReading(path, detail);
+    std::FILE* file = OpenPictureFileForReading(path, detail);
     if (file == nullptr) return ImageStatus::Failure(detail);
     struct FileCloser {
         std::FILE* f;
@@ -203,15 +204,25 @@ ImageStatus ReadBmpFile(const std::string& path, TBitmap24& out) {
     const int height = static_cast<int>(l.height);
     if (!out.setSize(width, height)) return ImageStatus::Failure(path + ": cannot hold the picture");
 
-    // Our bitmap has the same row step as a 24-bit file: bottom-up files are read in one go.
+    const auto stopped = [stop] { return stop != nullptr && stop->load(); };
+    const ImageStatus noLongerWaitedFor = ImageStatus::Failure(path + ": no longer waited for");
+    // Our bitmap has the same row step as a 24-bit file: bottom-up files are read straight into
+    // it, a mebibyte at a time.
     if (l.bits == 24 && !l.topDown) {
+        constexpr std::size_t kChunk = std::size_t{1} << 20;
         const auto bytes = static_cast<std::size_t>(out.byteCount());
-        if (std::fread(out.bits(), 1, bytes, file) != bytes) return ImageStatus::Failure(path + ": read error");
+        for (std::size_t done = 0; done < bytes;) {
+            if (stopped()) return noLongerWaitedFor;
+            const std::size_t n = std::min(kChunk, bytes - done);
+            if (std::fread(out.bits() + done, 1, n, file) != n) return ImageStatus::Failure(path + ": read error");
+            done += n;
+        }
         return {};
     }
     std::unique_ptr<std::uint8_t[]> row(new (std::nothrow) std::uint8_t[static_cast<std::size_t>(l.stride)]);
     if (!row) return ImageStatus::Failure(path + ": out of memory");
     for (int y = 0; y < height; ++y) {
+        if (stopped()) return noLongerWaitedFor;
         if (std::fread(row.get(), 1, static_cast<std::size_t>(l.stride), file) != static_cast<std::size_t>(l.stride))
             return ImageStatus::Failure(path + ": read error");
         ConvertRow(l, row.get(), out.row(l.topDown ? height - 1 - y : y));

@@ -32,4 +32,19 @@ std::FILE* OpenRegularFileForReading(const std::string& path, std::string& detai
     return file;
 }
 
+std::FILE* OpenPictureFileForReading(const std::string& path, std::string& detail) {
+    std::FILE* file = OpenRegularFileForReading(path, detail);
+    if (file == nullptr) return nullptr;
+    struct stat st {};
+    if (fstat(fileno(file), &st) != 0) {
+        detail = path + ": " + std::strerror(errno);
+    } else if (st.st_size > kMaxPictureFileBytes) {
+        detail = path + ": far larger than any picture we show";
+    } else {
+        return file;
+    }
+    std::fclose(file);
+    return nullptr;
+}
+
 }  // namespace platform

@@ -1,7 +1,8 @@
-// What the image file readers and writers of platform/image share: the size bound of a picture
-// we agree to decode and the status they return.
+// What the image file readers and writers of platform/image share: the size bounds of a picture
+// we agree to decode, the flag that ends a read early and the status they return.
 #pragma once
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 
@@ -21,6 +22,14 @@ constexpr bool PictureSizeAllowed(long long width, long long height) {
            width * height <= kMaxImagePixels;
 }
 
+// The largest picture file we read: four times a bitmap of kMaxImagePixels at 32 bits a pixel,
+// the most any picture we decode takes in a format we read. A larger file (a picture's header
+// followed by a terabyte of zeros) is refused from its size, before its first byte is read.
+inline constexpr long long kMaxPictureFileBytes = 4 * kMaxImagePixels * 4;
+
+// Raised by another thread to end a read early; the readers look at it between their reads.
+using ReadStop = std::atomic<bool>;
+
 struct ImageStatus {
     bool ok = true;
     std::string detail;  // for the developer: path and reason when ok is false
@@ -32,5 +41,8 @@ struct ImageStatus {
 // Opens a regular file for reading (never blocks on a FIFO or device named like a picture);
 // nullptr with the reason in `detail` otherwise. The stream is closed on exec.
 std::FILE* OpenRegularFileForReading(const std::string& path, std::string& detail);
+
+// The same for a picture file: a file larger than kMaxPictureFileBytes is refused too.
+std::FILE* OpenPictureFileForReading(const std::string& path, std::string& detail);
 
 }  // namespace platform

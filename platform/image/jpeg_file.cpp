@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include <jerror.h>
 #include <jpeglib.h>
 
 // libjpeg reports errors through a callback that must not return; we leave with longjmp to the
@@ -52,10 +53,58 @@ void OnProgress(j_common_ptr cinfo) {
     }
 }
 
+constexpr const char* kStopped = "no longer waited for";
+
+// Our reading of the file: libjpeg's stdio source, with a look at the stop flag before every read.
+struct StoppableSource {
+    jpeg_source_mgr pub;
+    std::FILE* file;
+    const ReadStop* stop;
+    ErrorManager* err;
+    bool started;  // a byte was read
+    JOCTET buffer[4096];
+};
+
+void InitSource(j_decompress_ptr) {}
+void TermSource(j_decompress_ptr) {}
+
+boolean FillInput(j_decompress_ptr cinfo) {
+    auto* src = reinterpret_cast<StoppableSource*>(cinfo->src);
+    if (src->stop != nullptr && src->stop->load()) {
+        std::snprintf(src->err->message, sizeof src->err->message, "%s", kStopped);
+        std::longjmp(src->err->jump, 1);
+    }
+    std::size_t n = std::fread(src->buffer, 1, sizeof src->buffer, src->file);
+    if (n == 0) {
+        if (!src->started) ERREXIT(cinfo, JERR_INPUT_EMPTY);
+        // The end of the data: a warning (refused by OnMessage), as libjpeg's own source does.
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        src->buffer[0] = 0xFF;
+        src->buffer[1] = JPEG_EOI;
+        n = 2;
+    }
+    src->pub.next_input_byte = src->buffer;
+    src->pub.bytes_in_buffer = n;
+    src->started = true;
+    return TRUE;
+}
+
+void SkipInput(j_decompress_ptr cinfo, long count) {
+    if (count <= 0) return;
+    jpeg_source_mgr* src = cinfo->src;
+    while (count > static_cast<long>(src->bytes_in_buffer)) {
+        count -= static_cast<long>(src->bytes_in_buffer);
+        FillInput(cinfo);
+    }
+    src->next_input_byte += count;
+    src->bytes_in_buffer -= static_cast<std::size_t>(count);
+}
+
 // Returns nullptr on success, else the reason (in err.message or a fixed text).
-const char* Decode(std::FILE* file, TBitmap24& out, ErrorManager& err) {
+const char* Decode(std::FILE* file, TBitmap24& out, ErrorManager& err, const ReadStop* stop) {
     jpeg_decompress_struct cinfo;
     ProgressManager progress;
+    StoppableSource source;
     const char* volatile failure = nullptr;
     cinfo.err = jpeg_std_error(&err.pub);
     err.pub.error_exit = OnError;
@@ -69,7 +118,18 @@ const char* Decode(std::FILE* file, TBitmap24& out, ErrorManager& err) {
     }
     jpeg_create_decompress(&cinfo);
     cinfo.progress = &progress.pub;
-    jpeg_stdio_src(&cinfo, file);
+    source.pub.init_source = InitSource;
+    source.pub.fill_input_buffer = FillInput;
+    source.pub.skip_input_data = SkipInput;
+    source.pub.resync_to_restart = jpeg_resync_to_restart;
+    source.pub.term_source = TermSource;
+    source.pub.bytes_in_buffer = 0;
+    source.pub.next_input_byte = nullptr;
+    source.file = file;
+    source.stop = stop;
+    source.err = &err;
+    source.started = false;
+    cinfo.src = &source.pub;
     jpeg_read_header(&cinfo, TRUE);
     if (!PictureSizeAllowed(cinfo.image_width, cinfo.image_height)) {
         jpeg_destroy_decompress(&cinfo);
@@ -91,6 +151,11 @@ const char* Decode(std::FILE* file, TBitmap24& out, ErrorManager& err) {
     // The first scanline is the top row of the picture, the last row in memory.
     JSAMPROW rows[kRowBatch];
     while (cinfo.output_scanline < cinfo.output_height) {
+        // A progressive picture is decoded here, after its file was read.
+        if (stop != nullptr && stop->load()) {
+            failure = kStopped;
+            std::longjmp(err.jump, 1);
+        }
         const int first = static_cast<int>(cinfo.output_scanline);
         int n = height - first < kRowBatch ? height - first : kRowBatch;
         for (int i = 0; i < n; ++i) rows[i] = out.row(height - 1 - first - i);
@@ -139,12 +204,12 @@ const char* Encode(const TBitmap24& picture, std::FILE* file, ErrorManager& err)
 
 }  // namespace
 
-ImageStatus ReadJpegFile(const std::string& path, TBitmap24& out) {
+ImageStatus ReadJpegFile(const std::string& path, TBitmap24& out, const ReadStop* stop) {
     std::string detail;
-    std::FILE* file = OpenRegularFileForReading(path, detail);
+    std::FILE* file = OpenPictureFileForReading(path, detail);
     if (file == nullptr) return ImageStatus::Failure(detail);
     ErrorManager err;
-    const char* failure = Decode(file, out, err);
+    const char* failure = Decode(file, out, err, stop);
     std::fclose(file);
     if (failure != nullptr) return ImageStatus::Failure(path + ": " + failure);
     return {};

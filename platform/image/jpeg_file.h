@@ -16,8 +16,9 @@ inline constexpr int kJpegQuality = 90;
 // PictureSizeAllowed refuses (checked before anything is allocated), a truncated or corrupt
 // stream (any libjpeg warning counts), an unsupported colour space or too many progressive scans
 // is a failure; then `out` holds no meaningful picture, so decode into a scratch bitmap when the
-// current one must survive a failure.
-ImageStatus ReadJpegFile(const std::string& path, TBitmap24& out);
+// current one must survive a failure. A file larger than kMaxPictureFileBytes is refused unread;
+// `stop`, when given and raised, ends the read as a failure.
+ImageStatus ReadJpegFile(const std::string& path, TBitmap24& out, const ReadStop* stop = nullptr);
 
 // Encodes `picture` to `file` at the current position.
 ImageStatus WriteJpeg(const TBitmap24& picture, std::FILE* file);

@@ -163,6 +163,50 @@ inline std::string SmallBitmapFile() {
     return file;
 }
 
+// A 24-bit bitmap file of width x height pixels, all of one colour.
+inline std::string ColourBitmapFile(int width, int height, std::uint8_t blue, std::uint8_t green, std::uint8_t red) {
+    const int rowStep = (width * 3 + 3) / 4 * 4;
+    std::string file = BmpHeaders(width, height, 24, 0, 40, 0);
+    Put32(file, 2, static_cast<std::uint32_t>(file.size()) + static_cast<std::uint32_t>(rowStep * height));
+    std::string row;
+    for (int x = 0; x < width; ++x) row += {static_cast<char>(blue), static_cast<char>(green), static_cast<char>(red)};
+    row.resize(static_cast<std::size_t>(rowStep), '\0');
+    for (int y = 0; y < height; ++y) file += row;
+    return file;
+}
+
+// The first bytes of a JPEG file: the start of image and a JFIF segment. A decoder then looks
+// for the next marker, through everything that follows.
+inline std::string JfifHead() {
+    return std::string("\xFF\xD8\xFF\xE0\x00\x10JFIF\x00\x01\x01\x00\x00\x01\x00\x01\x00\x00", 20);
+}
+
+// A file of `size` bytes beginning with `head`, the rest zeros that take no room (sparse).
+inline void WriteSparse(const std::string& file, const std::string& head, std::uintmax_t size) {
+    WriteBytes(file, head);
+    std::filesystem::resize_file(file, size);
+}
+
+// The body of a stand-in image converter for the document pages: it answers the start-up probe;
+// asked for page n of a document D, it appends the line "<D's file name> <n>" to the file named
+// by OV_TEST_LOG, then, when the file "D.n.sleep" exists, removes it, sleeps the seconds it
+// holds and makes the file "D.n.slept", and writes the bitmap "D.n.bmp" as the page.
+inline std::string PagesStandIn() {
+    return "[ \"$1\" = -version ] && exit 0\n"
+           "link=${3#*:}\n"
+           "page=${link##*\\[}\n"
+           "page=${page%]}\n"
+           "document=$(readlink \"${link%\\[*}\")\n"
+           "echo \"${document##*/} $page\" >> \"$OV_TEST_LOG\"\n"
+           "if [ -e \"$document.$page.sleep\" ]; then\n"
+           "  seconds=$(cat \"$document.$page.sleep\")\n"
+           "  rm -f \"$document.$page.sleep\"\n"
+           "  sleep \"$seconds\"\n"
+           "  : > \"$document.$page.slept\"\n"
+           "fi\n"
+           "exec cp \"$document.$page.bmp\" \"${8#bmp:}\"\n";
+}
+
 // A PDF of one page per colour (r, g, b in 0..1), each page a 144 x 72 point sheet whose lower
 // half has that colour and whose upper half is white. Cross-reference offsets are exact, so strict readers take it.
 inline std::string MakePdf(const std::vector<std::array<double, 3>>& colours) {

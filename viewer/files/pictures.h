@@ -1,6 +1,8 @@
 // Reading a picture file shown as a still image and writing a saved picture.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <string>
 
 #include "platform/bitmap/Bitmap24.h"
@@ -13,7 +15,14 @@ namespace ovfiles {
 // Reads a JPEG or bitmap file by its kind (KindOfFile). A document kind is not read here: it
 // goes to the image converter (RenderDocumentPage). On failure `out` holds no meaningful
 // picture: load into a scratch bitmap and copy it to the source bitmap on success.
-platform::ImageStatus LoadPictureFile(const std::string& path, FileKind kind, TBitmap24& out);
+platform::ImageStatus LoadPictureFile(const std::string& path, FileKind kind, TBitmap24& out,
+                                      const platform::ReadStop* stop = nullptr);
+
+// The same read on a thread of its own, for at most `limit`: the caller's thread waits, asking
+// `stopWaiting` about every 50 ms whether to go on. A read cut short by either is a failure,
+// and its thread has ended before the call returns.
+platform::ImageStatus LoadPictureFile(const std::string& path, FileKind kind, TBitmap24& out,
+                                      std::chrono::milliseconds limit, const std::function<bool()>& stopWaiting);
 
 enum class SavedFormat {
     Jpeg,   // ".jpg", quality 90, baseline, 4:2:0

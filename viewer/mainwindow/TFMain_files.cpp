@@ -6,6 +6,7 @@
 #include "include/ov/app_messages.h"
 #include "platform/paths/documents_folder.h"
 #include "platform/qt/app_messages.h"
+#include "platform/qt/main_thread_hold.h"
 #include "viewer/display/rotation.h"
 #include "viewer/files/converter.h"
 #include "viewer/files/file_names.h"
@@ -29,6 +30,8 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -93,11 +96,14 @@ bool isUserInput(QEvent::Type type) {
     }
 }
 
-// The main thread's wait for the page count or the converter. Between its checks every pending
-// event runs: the toolkit holds a window manager's close request back with the user's input,
-// so nothing narrower would hear it. What the user types or clicks meanwhile is dropped, so
-// that no command starts inside the wait. The wait ends early when the main window closes or
-// the program is asked to end; the runner then kills the converter's group.
+// The main thread's wait for a picture, the page count or the converter. Between its checks
+// every pending event runs: the toolkit holds a window manager's close request back with the
+// user's input, so nothing narrower would hear it. Nothing that changes the program's state
+// runs inside the wait, as if the thread were busy: what the user types or clicks meanwhile is
+// dropped, the application messages but the repaint (frames above all) and the work handed to
+// the main thread (remote commands, the network poll) are held until the command ends. The
+// wait ends early when the main window closes or the program is asked to end; the runner then
+// kills the converter's group.
 class WaitWatch final : public QObject {
 public:
     WaitWatch(const QWidget& window, const std::function<bool()>& endRequested)
@@ -108,7 +114,7 @@ public:
     WaitWatch(const WaitWatch&) = delete;
     WaitWatch& operator=(const WaitWatch&) = delete;
 
-    // The stop check handed to the runner and the page count.
+    // The stop check handed to the picture's read, the runner and the page count.
     std::function<bool()> stopWaiting() {
         return [this] {
             if (ended()) return true;
@@ -119,15 +125,31 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
+        const int type = static_cast<int>(event->type());
         if (watched == &window_ && event->type() == QEvent::Close) closed_ = true;
+        if (platform::IsAppMessage(type) && type != ov::kMsgRepaint) {
+            hold(watched, type);
+            return true;
+        }
         return isUserInput(event->type());
     }
 
 private:
     bool ended() const { return closed_ || (endRequested_ && endRequested_()); }
 
+    // The message goes again to its receiver once the command ends; once is enough for each.
+    void hold(QObject* receiver, int message) {
+        const std::pair<QObject*, int> key{receiver, message};
+        if (std::find(held_.begin(), held_.end(), key) != held_.end()) return;
+        held_.push_back(key);
+        platform::MainThreadHold::runWhenReleased(receiver,
+                                                  [receiver, message] { platform::PostAppMessage(receiver, message); });
+    }
+
     const QWidget& window_;
     const std::function<bool()>& endRequested_;
+    const platform::MainThreadHold busy_;
+    std::vector<std::pair<QObject*, int>> held_;
     bool closed_ = false;
 };
 
@@ -220,6 +242,8 @@ bool TFMain::fMontrerImageFixe(TBitmap24& picture, const QString& caption) {
 }
 
 bool TFMain::fChargerFichier(const std::string& path) {
+    // Commands and polls that arrive while the picture is read run once it is shown.
+    const platform::MainThreadHold busy;
     collaborators_.navigator->hide();
     fArreterSourceCourante();
     const WaitCursor wait;
@@ -228,8 +252,13 @@ bool TFMain::fChargerFichier(const std::string& path) {
     const ovfiles::FileKind kind = ovfiles::KindOfFile(path);
     if (kind == ovfiles::FileKind::Document) return fOuvrirDocument(path);
 
+    // Read within the time a document may take: a file that looks endless must not hold the window.
     TBitmap24 picture;
-    const platform::ImageStatus read = ovfiles::LoadPictureFile(path, kind, picture);
+    platform::ImageStatus read;
+    {
+        WaitWatch watch(*this, endRequested);
+        read = ovfiles::LoadPictureFile(path, kind, picture, files.converter.timeLimit, watch.stopWaiting());
+    }
     if (!read) {
         logDetail("cannot read the picture", read.detail);
         return false;
@@ -242,6 +271,8 @@ bool TFMain::fChargerFichier(const std::string& path) {
 // ---------------------------------------------------------------- Document pages
 
 bool TFMain::fOuvrirDocument(const std::string& path) {
+    // Commands and polls that arrive meanwhile run once the document is shown.
+    const platform::MainThreadHold busy;
     files.pdfPath = path;
     files.pdfPaging = true;
     files.pdfPage = 0;
@@ -262,6 +293,8 @@ bool TFMain::fOuvrirDocument(const std::string& path) {
 }
 
 bool TFMain::fAfficherPage() {
+    // Commands and polls that arrive meanwhile run once the page is shown.
+    const platform::MainThreadHold busy;
     fArreterSourceCourante();
     const WaitCursor wait;
     QCoreApplication::processEvents();

@@ -6,6 +6,7 @@
 #include "platform/mediaplayer/TUMediaPlayer.h"
 #include "platform/paths/own_file.h"
 #include "platform/qt/app_messages.h"
+#include "platform/qt/main_thread_hold.h"
 #include "platform/qt/message_box.h"
 #include "viewer/network/NetworkCameras.h"
 #include "viewer/network/source_frame.h"
@@ -190,6 +191,8 @@ int TClient::readSharedFrame(const platform::SharedFramePixels& use) {
 }
 
 void TClient::Timer1Timer() {
+    // The main thread is busy with a command that lets events run: no frame is taken inside it.
+    if (platform::MainThreadHold::on()) return;
     Timer1->stop();
     std::uint8_t unattached = 0;
     std::uint8_t& busy = sourceBitmapBusy_ != nullptr ? *sourceBitmapBusy_ : unattached;

@@ -1,5 +1,7 @@
 #include "viewer/remote/MainThreadCall.h"
 
+#include "platform/qt/main_thread_hold.h"
+
 #include <QCoreApplication>
 #include <QThread>
 
@@ -60,23 +62,25 @@ std::optional<std::string> MainThreadCall::call(std::function<std::string()> wor
         }
         gate->changed.notify_all();
     };
+    auto run = [gate = gate_, job, finish, work = std::move(work)] {
+        {
+            std::lock_guard lock(gate->mutex);
+            if (job->state == Job::State::Abandoned) return;
+            job->state = Job::State::Running;
+        }
+        std::string reply;
+        try {
+            reply = work();
+        } catch (...) {
+            finish("ok");
+            throw;
+        }
+        finish(std::move(reply));
+    };
+    // A command that arrives while the main thread is busy with one of its own that lets events
+    // run (a wait for a document) runs after it, as it would if the thread were busy.
     const bool queued = QMetaObject::invokeMethod(
-        this,
-        [gate = gate_, job, finish, work = std::move(work)] {
-            {
-                std::lock_guard lock(gate->mutex);
-                if (job->state == Job::State::Abandoned) return;
-                job->state = Job::State::Running;
-            }
-            std::string reply;
-            try {
-                reply = work();
-            } catch (...) {
-                finish("ok");
-                throw;
-            }
-            finish(std::move(reply));
-        },
+        this, [this, run = std::move(run)] { platform::MainThreadHold::runWhenReleased(this, run); },
         Qt::QueuedConnection);
     if (!queued) return std::nullopt;
 

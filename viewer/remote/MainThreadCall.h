@@ -2,6 +2,9 @@
 // this object (the main thread, where it is created) that the caller waits for and that
 // returns the command's reply.
 //
+// While the main thread holds its work (platform/qt/main_thread_hold.h) a call waits, queued,
+// until the hold ends.
+//
 // Rule: once close() has run (the program is closing: the application is about to quit or the
 // server stops), no caller waits any more; a call still queued then never runs, and a call
 // that was running finishes without anyone taking its reply. No deadlock at shutdown.

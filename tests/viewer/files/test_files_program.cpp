@@ -2,9 +2,10 @@
 // of its own with "-z <port> -m", handed names by the remote "display" command as a peer on
 // 127.0.0.1 would. Names that are no regular file or never end must leave the program answering
 // and ending on SIGTERM; a picture must not swell the program far beyond its decoded size; a
-// document holds the window at most one time limit, and an end asked meanwhile (a termination
-// signal, a close of the window) ends the program at once; a picture that fails to load stops
-// the playing camera as its own stop does.
+// picture or document holds the window at most one time limit, and an end asked meanwhile (a
+// termination signal, a close of the window) ends the program at once; a command that arrives
+// while the viewer waits for a page runs after the wait, and one document is shown; a picture
+// that fails to load stops the playing camera as its own stop does.
 #include "tests/support/closed_port.h"
 #include "tests/support/file_fixtures.h"
 #include "tests/support/media_server.h"
@@ -13,6 +14,7 @@
 #include "tests/support/remote_client.h"
 
 #include "platform/bitmap/Bitmap24.h"
+#include "platform/image/image_file.h"
 #include "platform/image/jpeg_file.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +24,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -242,6 +245,25 @@ TEST_F(FilesProgram, AnEightThousandSquarePhotoTakesAtMostFourTimesItsDecodedSiz
     EXPECT_EQ(WaitExit(program, 60s), 1);
 }
 
+TEST_F(FilesProgram, APictureThatLooksEndlessIsAnsweredAndAnEndIsHeardWhileOneOpens) {
+    // A JFIF header, then zeros that a decoder reads to their end looking for the next marker
+    // (sparse: they take no room): a terabyte, and the largest file still read as a picture.
+    const fs::path endless = root / "endless.jpg", largest = root / "largest.jpg";
+    testfiles::WriteSparse(endless.string(), testfiles::JfifHead(), std::uintmax_t{1} << 40);
+    testfiles::WriteSparse(largest.string(), testfiles::JfifHead(), platform::kMaxPictureFileBytes);
+    for (const fs::path& name : {endless, largest}) {
+        EXPECT_EQ(client->ask("display " + name.string(), 25s), "ok") << name;
+        EXPECT_EQ(WindowName(xserver.display(), window).find(name.filename().string()), std::string::npos) << name;
+    }
+    // Asked to end while a picture opens: the reply is not waited for.
+    client->ask("display " + largest.string(), 300ms);
+    const auto asked = std::chrono::steady_clock::now();
+    ASSERT_EQ(kill(program, SIGTERM), 0);
+    EXPECT_EQ(WaitExit(program, 60s), 1);
+    const auto took = std::chrono::steady_clock::now() - asked;
+    EXPECT_LT(took, 5s) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+}
+
 // ---------------------------------------------------------------- Waiting for a document
 
 // The full time limit of opening a document: the page count and the converter share it.
@@ -397,6 +419,118 @@ TEST_F(DocumentWaits, AViewerKilledDuringARunLeavesNothingRunningAndItsFolderGoe
     fs::create_directory(root / "tmp" / live);
     ASSERT_NO_FATAL_FAILURE(Launch(StandIn()));
     EXPECT_EQ(RunFolders(), std::vector<std::string>{live});
+}
+
+// ---------------------------------------------------------------- Commands during a wait
+
+// The colour in the middle of a window, "#RRGGBB" (ImageMagick's import); empty when unread.
+std::string MiddleColour(const std::string& display, unsigned long window) {
+    const std::string out = programrun::Capture("import -display " + display + " -window " + std::to_string(window) +
+                                                " -gravity Center -crop 1x1+0+0 +repage -depth 8 txt:- 2>/dev/null");
+    // A comment line, then "0,0: (255,0,0)  #FF0000  red".
+    const std::size_t hash = out.find('#', out.find('\n'));
+    return hash == std::string::npos ? std::string() : out.substr(hash, 7);
+}
+
+// The program with a stand-in converter that copies a bitmap of one colour for each page and
+// takes its time for a page when told; the key Space ("{ }" to sendkeys) turns the document's pages.
+class CommandWaits : public FilesProgram {
+protected:
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(MakeRoot());
+        testfiles::WriteScript((root / "pages").string(), testfiles::PagesStandIn());
+        Pages("a.pdf", {{"FF0000", 0, 0, 255}, {"00FF00", 0, 255, 0}, {"0000FF", 255, 0, 0}});
+        Pages("b.pdf", {{"0000FF", 255, 0, 0}, {"FF0000", 0, 0, 255}});
+        testfiles::WriteBytes((root / "p.bmp").string(), testfiles::ColourBitmapFile(400, 200, 0, 255, 255));
+        ASSERT_NO_FATAL_FAILURE(
+            Launch({"OV_CONVERTER=" + (root / "pages").string(), "OV_TEST_LOG=" + (root / "log").string()}));
+    }
+
+    struct Page {
+        const char* rgb;
+        std::uint8_t blue, green, red;
+    };
+    void Pages(const std::string& document, const std::vector<Page>& pages) {
+        std::vector<std::array<double, 3>> colours(pages.size(), {1, 1, 1});
+        testfiles::WriteBytes((root / document).string(), testfiles::MakePdf(colours));
+        for (std::size_t n = 0; n < pages.size(); ++n)
+            testfiles::WriteBytes((root / (document + "." + std::to_string(n) + ".bmp")).string(),
+                                  testfiles::ColourBitmapFile(400, 200, pages[n].blue, pages[n].green, pages[n].red));
+    }
+
+    // The last page the converter was asked for, "<document> <page>".
+    std::string LastAsked() const {
+        std::string log = testfiles::ReadBytes((root / "log").string());
+        if (!log.empty() && log.back() == '\n') log.pop_back();
+        return log.substr(log.rfind('\n') + 1);
+    }
+    std::string AskedBecomes(const std::string& expected) const {
+        for (int i = 0; i < 100 && LastAsked() != expected; ++i) std::this_thread::sleep_for(100ms);
+        return LastAsked();
+    }
+    // Once the slow page is done and everything that came meanwhile has run.
+    void WaitEnded() {
+        for (int i = 0; i < 100 && !fs::exists(root / "a.pdf.1.slept"); ++i) std::this_thread::sleep_for(100ms);
+        ASSERT_TRUE(fs::exists(root / "a.pdf.1.slept"));
+        ASSERT_TRUE(client->ask("status", 60s).has_value());
+    }
+    std::string ColourBecomes(const std::string& expected) const {
+        std::string colour;
+        for (int i = 0; i < 50; ++i) {
+            colour = MiddleColour(xserver.display(), window);
+            if (colour == expected) break;
+            std::this_thread::sleep_for(100ms);
+        }
+        return colour;
+    }
+};
+
+TEST_F(CommandWaits, ACommandDuringAWaitForAPageRunsAfterItAndOneDocumentIsShown) {
+    const struct {
+        const char* command;
+        std::string caption;
+        const char* colour;
+        const char* nextPage;  // what Space then asks the converter for, and its colour; nullptr: not tried
+        const char* nextColour;
+    } cases[] = {
+        {"display b.pdf", "Ovelio, b.pdf.bmp", "#0000FF", "b.pdf 1", "#FF0000"},
+        {"display a.pdf", "Ovelio, a.pdf.bmp", "#FF0000", "a.pdf 1", "#00FF00"},
+        {"display p.bmp", "Ovelio, p.bmp", "#FFFF00", nullptr, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        ASSERT_EQ(client->ask("display " + (root / "a.pdf").string(), 60s), "ok");
+        ASSERT_EQ(CaptionBecomes("Ovelio, a.pdf.bmp"), "Ovelio, a.pdf.bmp");
+        // The second page takes two seconds; the command arrives meanwhile.
+        fs::remove(root / "a.pdf.1.slept");
+        testfiles::WriteBytes((root / "a.pdf.1.sleep").string(), "2");
+        ASSERT_EQ(client->ask("sendkeys { }", 60s), "ok");
+        ASSERT_EQ(AskedBecomes("a.pdf 1"), "a.pdf 1");
+        const std::string word = c.command;
+        const std::string path = (root / word.substr(word.find(' ') + 1)).string();
+        EXPECT_EQ(client->ask(word.substr(0, word.find(' ') + 1) + path, 60s), "ok");
+        ASSERT_NO_FATAL_FAILURE(WaitEnded());
+        EXPECT_EQ(CaptionBecomes(c.caption), c.caption);
+        EXPECT_EQ(ColourBecomes(c.colour), c.colour);
+        if (c.nextPage == nullptr) continue;
+        // Paging goes on from the page shown, in the document shown.
+        EXPECT_EQ(client->ask("sendkeys { }", 60s), "ok");
+        EXPECT_EQ(AskedBecomes(c.nextPage), c.nextPage);
+        EXPECT_EQ(ColourBecomes(c.nextColour), c.nextColour);
+        EXPECT_EQ(CaptionBecomes(c.caption), c.caption);
+    }
+
+    // Keys sent during the wait are handled after it, not dropped: F7 chooses the next mode.
+    ASSERT_EQ(client->ask("display " + (root / "a.pdf").string(), 60s), "ok");
+    fs::remove(root / "a.pdf.1.slept");
+    testfiles::WriteBytes((root / "a.pdf.1.sleep").string(), "2");
+    ASSERT_EQ(client->ask("sendkeys { }", 60s), "ok");
+    ASSERT_EQ(AskedBecomes("a.pdf 1"), "a.pdf 1");
+    EXPECT_EQ(client->ask("sendkeys {F7}", 60s), "ok");
+    ASSERT_NO_FATAL_FAILURE(WaitEnded());
+    EXPECT_NE(client->ask("status", 60s).value_or("no reply").find("\niScenario 1\n"), std::string::npos);
+    ASSERT_EQ(kill(program, SIGTERM), 0);
+    EXPECT_EQ(WaitExit(program, 60s), 1);
 }
 
 // ---------------------------------------------------------------- A camera that a picture stops

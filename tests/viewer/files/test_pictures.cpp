@@ -4,7 +4,10 @@
 
 #include <sys/resource.h>
 
+#include <chrono>
 #include <csignal>
+#include <functional>
+#include <utility>
 
 #include "platform/image/jpeg_file.h"
 #include "tests/support/file_fixtures.h"
@@ -153,4 +156,58 @@ TEST(SavedPictures, TheLoaderReadsByKindAndLeavesDocumentsToTheConverter)
     // A bitmap file under a JPEG name is not a JPEG.
     EXPECT_FALSE(ovfiles::LoadPictureFile(saved.path, ovfiles::FileKind::Jpeg, back).ok);
     EXPECT_FALSE(ovfiles::LoadPictureFile(saved.path, ovfiles::FileKind::Document, back).ok);
+}
+
+TEST(SavedPictures, APictureThatLooksEndlessIsRefusedFromItsSizeOrCutShort) {
+    using namespace std::chrono_literals;
+    testfiles::TempDir dir;
+    // A picture's first bytes, then a terabyte of zeros that a decoder would read to its end
+    // looking for the next marker (sparse: they take no room).
+    testfiles::WriteSparse(dir / "endless.jpg", testfiles::JfifHead(), std::uintmax_t{1} << 40);
+    testfiles::WriteSparse(dir / "endless.bmp", testfiles::BmpHeaders(64, 64, 24, 0, 40, 0), std::uintmax_t{1} << 40);
+    TBitmap24 out;
+    for (const auto& [name, kind] :
+         {std::pair{"endless.jpg", ovfiles::FileKind::Jpeg}, std::pair{"endless.bmp", ovfiles::FileKind::Bitmap}}) {
+        const platform::ImageStatus read = ovfiles::LoadPictureFile(dir / name, kind, out, 20s, {});
+        EXPECT_FALSE(read.ok) << name;
+        EXPECT_NE(read.detail.find("far larger than any picture"), std::string::npos) << name << ": " << read.detail;
+    }
+
+    // The largest file we read, zeros after the first bytes again: reading it lasts seconds, and
+    // the read ends at the time limit or when the caller stops waiting.
+    const std::string largest = dir / "largest.jpg";
+    testfiles::WriteSparse(largest, testfiles::JfifHead(), platform::kMaxPictureFileBytes);
+    TBitmap24 kept;
+    Picture(kept, 8, 6);
+    const struct {
+        std::chrono::milliseconds limit;
+        int asksBeforeStop;  // -1: never stops
+        const char* reason;
+    } cuts[] = {
+        {100ms, -1, "not read within 100 ms"},
+        {20000ms, 2, "no longer waited for"},
+    };
+    for (const auto& c : cuts) {
+        ASSERT_TRUE(out.assign(kept));
+        int asks = 0;
+        const std::function<bool()> stop = [&asks, &c] { return c.asksBeforeStop >= 0 && ++asks > c.asksBeforeStop; };
+        const platform::ImageStatus read =
+            ovfiles::LoadPictureFile(largest, ovfiles::FileKind::Jpeg, out, c.limit, stop);
+        EXPECT_FALSE(read.ok) << c.reason;
+        EXPECT_NE(read.detail.find(c.reason), std::string::npos) << read.detail;
+        // The picture given is left as it was.
+        EXPECT_EQ(testfiles::MaxDifference(out, kept), 0) << c.reason;
+    }
+
+    // A picture within the bounds reads as the plain read gives it.
+    TBitmap24 picture, plain;
+    Picture(picture, 30, 20);
+    const auto saved = ovfiles::SaveImageFile(picture, dir / "p", SavedFormat::Jpeg, AtomicFile::Existing::Keep);
+    ASSERT_TRUE(saved.ok);
+    ASSERT_TRUE(ovfiles::LoadPictureFile(saved.path, ovfiles::FileKind::Jpeg, plain).ok);
+    int asks = 0;
+    const platform::ImageStatus read =
+        ovfiles::LoadPictureFile(saved.path, ovfiles::FileKind::Jpeg, out, 20s, [&asks] { return ++asks > 1000; });
+    ASSERT_TRUE(read.ok) << read.detail;
+    EXPECT_EQ(testfiles::MaxDifference(out, plain), 0);
 }

@@ -13,8 +13,10 @@
 #include "platform/qt/app_messages.h"
 #include "platform/qt/termination_signals.h"
 #include "viewer/files/file_names.h"
+#include "viewer/files/image_list.h"
 #include "viewer/files/pictures.h"
 #include "viewer/mainwindow/TFMain.h"
+#include "viewer/remote/MainThreadCall.h"
 #include "viewer/windows/TZoneImage.h"
 #include "viewer/settings/OvSettings.h"
 
@@ -27,6 +29,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <csignal>
@@ -983,6 +986,152 @@ TEST_F(MainFiles, WithoutAConverterDocumentsAreNotOffered) {
     testfiles::WriteBytes(dir / "doc.pdf", testfiles::MakePdf(kRgbPages));
     EXPECT_FALSE(w.fChargerFichier(dir / "doc.pdf"));
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Ovelio"));
+}
+
+TEST_F(MainFiles, APictureThatLooksEndlessIsRefusedOnEveryPath) {
+    // A picture's first bytes, then a terabyte of zeros (sparse) that a decoder would read to its
+    // end looking for the next marker.
+    testfiles::WriteSparse(dir / "endless.jpg", testfiles::JfifHead(), std::uintmax_t{1} << 40);
+    WritePicture(dir / "a.bmp", 12, 12);
+    FilesWindow& w = Make();
+    const struct {
+        const char* path;
+        std::function<bool()> open;
+        QStringList errors;
+    } paths[] = {
+        {"the remote display", [&w, this] { return w.fChargerFichier(dir / "endless.jpg"); }, {}},
+        {"Open Image",
+         [&w, this] {
+             w.answers = {q(dir / "endless.jpg")};
+             w.fChargerImage(nullptr);
+             return w.errors.isEmpty();
+         },
+         {kOpenFailed}},
+        {"browsing",
+         [&w, this] {
+             w.fListeFichiers(dir.path, w.files.imageList);
+             w.files.imageIndex = ovfiles::IndexOfName(w.files.imageList, "endless.jpg") - 1;
+             w.fImageSuivanteClick();
+             return w.errors.isEmpty();
+         },
+         {kBrowseFailed}},
+    };
+    for (const auto& p : paths) {
+        SCOPED_TRACE(p.path);
+        Show(dir / "a.bmp");
+        w.errors.clear();
+        EXPECT_FALSE(p.open());
+        EXPECT_EQ(w.errors, p.errors);
+        EXPECT_EQ(w.windowTitle(), QStringLiteral("Ovelio, a.bmp"));
+        EXPECT_EQ(w.frame.frameWidth, 12);
+    }
+}
+
+// ---------------------------------------------------------------- Commands during a wait
+
+TEST_F(MainFiles, ACommandHandedOverDuringAWaitRunsAfterItAndOneDocumentIsShown) {
+    // Pages come from a stand-in converter, one colour each; page 1 of a.pdf takes a second.
+    testfiles::TempDir tools;
+    testfiles::WriteScript(tools / "pages", testfiles::PagesStandIn());
+    const std::string program = tools / "pages", log = tools / "log";
+    EnvScope named("OV_CONVERTER", program.c_str());
+    EnvScope logged("OV_TEST_LOG", log.c_str());
+    // The opening of a document that looks endless lasts this long.
+    EnvScope limit("OV_CONVERTER_TIME_LIMIT_MS", "1500");
+    const std::array<std::array<int, 3>, 3> colours = {kRed, kGreen, kBlue};
+    const auto writePages = [this](const std::string& document, const std::vector<std::array<double, 3>>& pages,
+                                   std::size_t firstColour, const std::array<std::array<int, 3>, 3>& bgr) {
+        testfiles::WriteBytes(dir / document, testfiles::MakePdf(pages));
+        for (std::size_t n = 0; n < pages.size(); ++n) {
+            const auto& c = bgr[(firstColour + n) % bgr.size()];
+            testfiles::WriteBytes(
+                dir / (document + "." + std::to_string(n) + ".bmp"),
+                testfiles::ColourBitmapFile(400, 200, static_cast<std::uint8_t>(c[0]), static_cast<std::uint8_t>(c[1]),
+                                            static_cast<std::uint8_t>(c[2])));
+        }
+    };
+    writePages("a.pdf", kRgbPages, 0, colours);               // red, green, blue
+    writePages("b.pdf", {{0, 0, 1}, {1, 0, 0}}, 2, colours);  // blue, red
+    testfiles::WriteSparse(dir / "endless.pdf", "%PDF-1.4\n", std::uintmax_t{1} << 40);
+    testfiles::WriteBytes(dir / "p.bmp", testfiles::ColourBitmapFile(400, 200, 0, 255, 255));  // yellow
+    FilesWindow& w = Make();
+
+    enum class Wait { NextPage, EndlessOpening };
+    const struct {
+        const char* what;
+        Wait wait;
+        const char* displayed;
+        QString caption;
+        const char* label;  // the last one shown; nullptr: none
+        int page, count;
+        std::array<int, 3> colour;
+    } cases[] = {
+        {"another document during a page", Wait::NextPage, "b.pdf", QStringLiteral("Ovelio, b.pdf.bmp"), "page 1/2", 0,
+         2, kBlue},
+        {"the same document during a page", Wait::NextPage, "a.pdf", QStringLiteral("Ovelio, a.pdf.bmp"), "page 1/3", 0,
+         3, kRed},
+        {"a picture during a page",
+         Wait::NextPage,
+         "p.bmp",
+         QStringLiteral("Ovelio, p.bmp"),
+         "page 2/3",
+         1,
+         3,
+         {0, 255, 255}},
+        {"a document during an endless one", Wait::EndlessOpening, "b.pdf", QStringLiteral("Ovelio, b.pdf.bmp"),
+         "page 1/2", 0, 2, kBlue},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(w.fOuvrirDocument(dir / "a.pdf"));
+        labels->clear();
+        std::remove(log.c_str());
+        testfiles::WriteBytes(dir / "a.pdf.1.sleep", "1");
+        // The command comes from the remote-command thread once the wait has begun: the converter
+        // has started, or the endless document is being counted.
+        MainThreadCall mainThread;
+        std::atomic<bool> asked{false}, ran{false}, answered{false};
+        std::thread remote([&] {
+            for (int i = 0; i < 200 && c.wait == Wait::NextPage && testfiles::ReadBytes(log).empty(); ++i)
+                std::this_thread::sleep_for(10ms);
+            std::this_thread::sleep_for(100ms);
+            asked = true;
+            const std::string displayed = dir / c.displayed;
+            mainThread.call([&w, &ran, displayed] {
+                ran = true;
+                w.remoteDisplay(q(displayed));
+                return std::string("ok");
+            });
+            answered = true;
+        });
+        if (c.wait == Wait::NextPage)
+            w.fPageSuivante();
+        else
+            w.fOuvrirDocument(dir / "endless.pdf");
+        EXPECT_TRUE(asked) << "the command came after the wait";
+        EXPECT_FALSE(ran) << "the command ran inside the wait";
+        for (int i = 0; i < 1000 && !answered; ++i) {
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(10ms);
+        }
+        EXPECT_TRUE(answered);
+        mainThread.close();  // the remote thread comes back whatever happened
+        remote.join();
+        ASSERT_TRUE(answered);
+        QCoreApplication::processEvents();
+
+        EXPECT_EQ(w.windowTitle(), c.caption);
+        ASSERT_FALSE(labels->isEmpty());
+        EXPECT_EQ(labels->back(), QString::fromUtf8(c.label));
+        EXPECT_EQ(w.files.pdfPage, c.page);
+        EXPECT_EQ(w.files.pdfPageCount, c.count);
+        ASSERT_EQ(w.frame.sourceBitmap.width(), 400);
+        ASSERT_EQ(w.frame.sourceBitmap.height(), 200);
+        const std::uint8_t* middle = w.frame.sourceBitmap.row(100) + 3 * 200;
+        EXPECT_EQ((std::array<int, 3>{middle[0], middle[1], middle[2]}), c.colour);
+        EXPECT_TRUE(SameBytes(w.frame.displayBitmap, w.frame.sourceBitmap));
+    }
+    std::remove((dir / "a.pdf.1.sleep").c_str());
 }
 
 // ---------------------------------------------------------------- Deleting

@@ -1,4 +1,6 @@
-// The hand-over to the main thread under load, and its closing while callers wait.
+// The hand-over to the main thread under load, its closing while callers wait, and its hold while
+// the main thread is busy with a command.
+#include "platform/qt/main_thread_hold.h"
 #include "tests/support/test_application.h"
 #include "viewer/remote/MainThreadCall.h"
 
@@ -86,6 +88,51 @@ TEST(MainThreadCall, ClosingReleasesTheCallersAndDropsWhatIsQueued) {
     std::optional<std::string> late = "not called";
     std::thread([&] { late = handOver.call([] { return std::string("late"); }); }).join();
     EXPECT_EQ(late, std::nullopt);
+}
+
+TEST(MainThreadCall, ACallDuringAHoldRunsInOrderOnceTheLastHoldEnds) {
+    ovtest::TestApplication();
+    MainThreadCall handOver;
+    std::vector<int> ran;  // main thread only
+    std::atomic<int> answered = 0;
+    std::vector<std::thread> callers;
+    {
+        const platform::MainThreadHold outer;
+        {
+            const platform::MainThreadHold inner;
+            // One caller at a time, as the remote-command thread calls: each waits for its reply.
+            callers.emplace_back([&] {
+                for (int i = 0; i < 2; ++i) {
+                    if (handOver.call([&ran, i] {
+                            ran.push_back(i);
+                            return std::string("ok");
+                        }) == "ok")
+                        ++answered;
+                }
+            });
+            // Events run inside the hold, as a wait lets them run: the call arrives and is kept.
+            for (int i = 0; i < 20; ++i) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                std::this_thread::sleep_for(5ms);
+            }
+            EXPECT_TRUE(ran.empty());
+        }
+        for (int i = 0; i < 20; ++i) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            std::this_thread::sleep_for(5ms);
+        }
+        EXPECT_TRUE(ran.empty()) << "ran before the last hold ended";
+        EXPECT_EQ(answered, 0);
+    }
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (answered < 2 && std::chrono::steady_clock::now() < until) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(1ms);
+    }
+    handOver.close();  // a caller still waiting comes back
+    for (auto& caller : callers) caller.join();
+    EXPECT_EQ(answered, 2);
+    EXPECT_EQ(ran, (std::vector<int>{0, 1}));
 }
 
 }  // namespace

@@ -1,0 +1,32 @@
+// A hold on the work that other threads and timers hand to the main thread, for the time the
+// main thread is busy with one command that lets pending events run (a wait for a document or a
+// picture that must hear a window close). Work that changes the program's state (a remote
+// command, a network poll) must not run inside that command: while a hold is on it is kept, and
+// once the last hold ends it is queued to the event loop in the order it came, as it would have
+// waited had the main thread been busy. Main thread only.
+#pragma once
+
+#include <QObject>
+
+#include <functional>
+
+namespace platform {
+
+class MainThreadHold {
+public:
+    MainThreadHold();
+    // The last hold queues what was kept.
+    ~MainThreadHold();
+    MainThreadHold(const MainThreadHold&) = delete;
+    MainThreadHold& operator=(const MainThreadHold&) = delete;
+
+    // Whether a hold is on.
+    static bool on();
+
+    // Runs work at once when no hold is on. Otherwise keeps it until the last hold ends, then
+    // queues it to context's event loop, where it waits again if a hold is on by then. Dropped
+    // when context is gone by then.
+    static void runWhenReleased(QObject* context, std::function<void()> work);
+};
+
+}  // namespace platform

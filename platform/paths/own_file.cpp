@@ -38,6 +38,23 @@ int OpenOwnFileForAppend(const std::string& path) {
     return fd;
 }
 
+int OpenOwnEntry(int folderFd, const char* name, unsigned type) {
+    struct stat named {};
+    if (fstatat(folderFd, name, &named, AT_SYMLINK_NOFOLLOW) != 0 || (named.st_mode & S_IFMT) != type ||
+        named.st_uid != geteuid())
+        return -1;
+    const int flags = O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (type == S_IFDIR ? O_DIRECTORY : 0);
+    const int fd = openat(folderFd, name, flags);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || (st.st_mode & S_IFMT) != type || st.st_uid != geteuid() || st.st_dev != named.st_dev ||
+        st.st_ino != named.st_ino) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 namespace {
 
 std::string parentFolder(const std::string& path) {

@@ -22,6 +22,13 @@ std::string NotPrivateReason(const struct stat& st, TrustedOwner owner = Trusted
 // device or a pipe is not even waited for. The descriptor, or -1 with errno set.
 int OpenOwnFileForAppend(const std::string& path);
 
+// Opens the entry `name` of the folder `folderFd` for reading only when it is of `type` (S_IFREG
+// or S_IFDIR) and owned by the user: looked at before the open, which follows no link and never
+// waits (a FIFO's open waits for a writer), and checked again on the descriptor, which must be the
+// entry looked at. For clearing entries that anyone may have put in a shared folder. The
+// descriptor, or -1.
+int OpenOwnEntry(int folderFd, const char* name, unsigned type);
+
 // Whether the library at `path` may be loaded, before anything of it runs (its constructors run
 // at loading): `path` with every link resolved must be a regular file owned by the user or root
 // and writable by neither group nor others, in a folder of the same kind, and every folder above

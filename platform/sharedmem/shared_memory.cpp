@@ -12,6 +12,8 @@
 
 #include <vector>
 
+#include "platform/paths/own_file.h"
+
 namespace platform {
 
 namespace {
@@ -164,21 +166,12 @@ int RemoveDeadObjects(const std::string& prefix) {
     }
     int removed = 0;
     for (const std::string& name : dead) {
-        // Anyone may put anything under such a name: only a regular file of our own is opened,
-        // without following a link and without waiting (a FIFO's open waits for a writer), and
-        // what was opened is checked again.
-        struct stat named {};
-        if (fstatat(folderFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(named.st_mode) ||
-            named.st_uid != geteuid())
-            continue;
-        const int fd = openat(folderFd, name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        // Anyone may put anything under such a name: only a regular file of our own is opened.
+        const int fd = platform::OpenOwnEntry(folderFd, name.c_str(), S_IFREG);
         if (fd < 0) continue;
-        struct stat st {};
-        // Ours, and no creator holds it: a creator in a process we cannot see (another pid
-        // namespace) still does.
-        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == geteuid() && st.st_dev == named.st_dev &&
-            st.st_ino == named.st_ino && !creatorLockHeld(fd) && unlinkat(folderFd, name.c_str(), 0) == 0)
-            ++removed;
+        // No creator holds it: a creator in a process we cannot see (another pid namespace) still
+        // does.
+        if (!creatorLockHeld(fd) && unlinkat(folderFd, name.c_str(), 0) == 0) ++removed;
         close(fd);
     }
     closedir(folder);

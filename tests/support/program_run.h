@@ -202,4 +202,17 @@ inline std::string WindowName(const std::string& display, unsigned long id) {
     return name;
 }
 
+// The caption of a window once it reads `expected`, or the last one read after `limit` (a loaded
+// machine and the sanitizers slow the program down; a caption that is right comes at once).
+inline std::string WindowNameBecomes(const std::string& display, unsigned long id, const std::string& expected,
+                                     std::chrono::seconds limit = std::chrono::seconds(20)) {
+    std::string name;
+    for (auto i = limit / std::chrono::milliseconds(100); i > 0; --i) {
+        name = WindowName(display, id);
+        if (name == expected) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return name;
+}
+
 }  // namespace programrun

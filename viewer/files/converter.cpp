@@ -14,6 +14,7 @@
 
 #include "platform/image/bmp_file.h"
 #include "platform/image/image_file.h"
+#include "platform/paths/own_file.h"
 #include "platform/pdf/pdf_page_count.h"
 
 namespace ovfiles {
@@ -167,18 +168,11 @@ int RemoveStaleRunFolders() {
     int removed = 0;
     for (const std::string& name : stale) {
         // Anyone may put anything under such a name in a shared folder: only a folder of our own
-        // is entered, without following a link, and what was opened is checked again.
-        struct stat named {};
-        if (fstatat(baseFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISDIR(named.st_mode) ||
-            named.st_uid != geteuid())
-            continue;
-        const int fd = openat(baseFd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        // is entered.
+        const int fd = platform::OpenOwnEntry(baseFd, name.c_str(), S_IFDIR);
         if (fd < 0) continue;
-        struct stat st {};
-        // Ours, and no viewer holds it: one in a process we cannot see (another pid namespace)
-        // still does.
-        if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == geteuid() && st.st_dev == named.st_dev &&
-            st.st_ino == named.st_ino && flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        // No viewer holds it: one in a process we cannot see (another pid namespace) still does.
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
             RemoveContent(fd, 1);
             if (unlinkat(baseFd, name.c_str(), AT_REMOVEDIR) == 0) ++removed;
         }

@@ -48,6 +48,7 @@ using programrun::FindWindows;
 using programrun::Spawn;
 using programrun::WaitExit;
 using programrun::WindowName;
+using programrun::WindowNameBecomes;
 
 // The peak resident memory of a process (VmHWM), in bytes; -1 when it cannot be read.
 std::int64_t PeakMemory(pid_t pid) {
@@ -151,13 +152,7 @@ protected:
 
     // The caption once it reads expected, or the last one read after a few seconds.
     std::string CaptionBecomes(const std::string& expected) const {
-        std::string caption;
-        for (int i = 0; i < 100; ++i) {
-            caption = WindowName(xserver.display(), window);
-            if (caption == expected) break;
-            std::this_thread::sleep_for(100ms);
-        }
-        return caption;
+        return WindowNameBecomes(xserver.display(), window, expected);
     }
 
     fs::path root, folder;

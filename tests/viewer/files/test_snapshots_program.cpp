@@ -28,7 +28,7 @@ using namespace std::chrono_literals;
 using programrun::FindWindows;
 using programrun::Spawn;
 using programrun::WaitExit;
-using programrun::WindowName;
+using programrun::WindowNameBecomes;
 
 // The snapshots (im....jpg, not empty) of a folder.
 std::vector<fs::path> Snapshots(const fs::path& folder) {
@@ -109,13 +109,7 @@ protected:
 
     // The caption once it reads expected, or the last one read after a few seconds.
     std::string CaptionBecomes(const std::string& expected) const {
-        std::string caption;
-        for (int i = 0; i < 100; ++i) {
-            caption = WindowName(xserver.display(), window);
-            if (caption == expected) break;
-            std::this_thread::sleep_for(100ms);
-        }
-        return caption;
+        return WindowNameBecomes(xserver.display(), window, expected);
     }
 
     // Quits the program, which ends as it always does.

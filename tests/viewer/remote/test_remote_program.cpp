@@ -33,7 +33,7 @@ using namespace std::string_literals;
 using programrun::FindWindows;
 using programrun::Spawn;
 using programrun::WaitExit;
-using programrun::WindowName;
+using programrun::WindowNameBecomes;
 using Client = ovtest::RemoteClient;
 
 std::vector<fs::path> Snapshots(const fs::path& folder) {
@@ -113,13 +113,7 @@ protected:
     // The caption once it reads expected, or the last one read after `limit` (a loaded machine
     // and the sanitizers slow the program down; a caption that is right comes at once).
     std::string CaptionBecomes(const std::string& expected, std::chrono::seconds limit = 20s) const {
-        std::string caption;
-        for (auto i = limit / 100ms; i > 0; --i) {
-            caption = WindowName(xserver.display(), window);
-            if (caption == expected) break;
-            std::this_thread::sleep_for(100ms);
-        }
-        return caption;
+        return WindowNameBecomes(xserver.display(), window, expected, limit);
     }
 
     // Starts the program with the room's camera, expects that camera to stop as a network failure

@@ -17,8 +17,8 @@
 #include "viewer/files/pictures.h"
 #include "viewer/mainwindow/TFMain.h"
 #include "viewer/remote/MainThreadCall.h"
-#include "viewer/windows/TZoneImage.h"
 #include "viewer/settings/OvSettings.h"
+#include "viewer/windows/TZoneImage.h"
 
 #include <gtest/gtest.h>
 

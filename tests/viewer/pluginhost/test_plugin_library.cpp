@@ -1,9 +1,9 @@
 // The plug-in folder and its libraries without the window: the listing and its order, the name
 // check, and what loading makes of each kind of library (accepted, refused and unloaded).
 #include "tests/platform/paths/library_places.h"
+#include "tests/support/root_only.h"
 #include "tests/viewer/pluginhost/plugin_folders.h"
 #include "viewer/pluginhost/plugin_library.h"
-#include "tests/support/root_only.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,10 @@
 // A hold on the work that other threads and timers hand to the main thread, for the time the
 // main thread is busy with one command that lets pending events run (a wait for a document or a
-// picture that must hear a window close). Work that changes the program's state (a remote
-// command, a network poll) must not run inside that command: while a hold is on it is kept, and
-// once the last hold ends it is queued to the event loop in the order it came, as it would have
-// waited had the main thread been busy. Main thread only.
+// picture that must hear a window close, the network poll that dispatches while it holds the
+// source bitmap). Work that changes the program's state (a remote command, a network poll) must
+// not run inside that command: while a hold is on it is kept, and once the last hold ends it is
+// queued to the event loop in the order it came, as it would have waited had the main thread been
+// busy. Main thread only.
 #pragma once
 
 #include <QObject>

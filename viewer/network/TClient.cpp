@@ -12,6 +12,7 @@
 #include "viewer/network/source_frame.h"
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <unistd.h>
@@ -208,8 +209,12 @@ void TClient::Timer1Timer() {
                 return true;  // taken, shown or not
             });
         // Pending messages run while the bitmap stays marked busy: a frame processed meanwhile
-        // works on the main window's previous copy.
-        QCoreApplication::processEvents();
+        // works on the main window's previous copy. A remote command and the user's input wait
+        // until the poll has ended: a snapshot they ask for would meet the busy bitmap and be lost.
+        {
+            const platform::MainThreadHold commandsWait;
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
         if (result == 0 && filled) platform::PostAppMessage(this, ov::kMsgFrame);
         busy = 0;
     }

@@ -9,6 +9,7 @@
 #include "tests/support/test_application.h"
 #include "viewer/network/NetworkCameras.h"
 #include "viewer/network/TClient.h"
+#include "viewer/remote/MainThreadCall.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +22,14 @@
 #include <QEvent>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -323,6 +326,40 @@ TEST_F(Client, PollLeavesABusyBitmapAndTakesTheFrameNextTime) {
     client->Timer1Timer();
     EXPECT_EQ(client->lastTaken(), 1);
     EXPECT_EQ(bitmap.width(), 4);
+}
+
+// A remote command handed over while the poll dispatches pending messages (a "save" that reads
+// the source bitmap) runs after the poll, with the bitmap free, and its caller gets its reply.
+TEST_F(Client, ACommandArrivingDuringThePollRunsAfterItWithTheBitmapFree) {
+    TBitmap24 bitmap;
+    std::uint8_t busy = 0;
+    client->SetSourceBitmap(bitmap, busy);
+    MainThreadCall calls;
+    std::thread remote;
+    std::atomic<bool> handingOver{false};
+    std::string seen;  // what the command found, on the main thread
+    std::optional<std::string> reply;
+    client->SetFrameGate([&] {
+        // The command comes while the poll holds the bitmap, before it lets messages run.
+        remote = std::thread([&] {
+            handingOver = true;
+            reply = calls.call([&] {
+                seen = busy != 0 ? "busy" : "free";
+                return seen;
+            });
+        });
+        while (!handingOver) std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // its hand-over is queued by then
+        return true;
+    });
+    Write(1, 4, 4);
+    client->Timer1Timer();
+    EXPECT_EQ(busy, 0);
+    EXPECT_EQ(client->lastTaken(), 1);
+    ASSERT_TRUE(RunEventsUntil([&] { return !seen.empty(); }));
+    remote.join();
+    EXPECT_EQ(seen, "free");
+    EXPECT_EQ(reply, std::optional<std::string>("free"));
 }
 
 TEST_F(Client, NewFrameSizeResizesTheBitmapAndRowsMissingFromTheFrameKeepTheFill) {

@@ -5,10 +5,12 @@
 #include <dirent.h>
 #include <sys/types.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace ovtest {
@@ -33,6 +35,17 @@ inline std::vector<pid_t> RunningInGroup(pid_t group) {
     }
     closedir(proc);
     return running;
+}
+
+// The processes of process group `group` still running after two seconds at most: none once
+// the group has ended.
+inline std::vector<pid_t> RunningInGroupAfterTwoSeconds(pid_t group) {
+    std::vector<pid_t> left = RunningInGroup(group);
+    for (int i = 0; i < 40 && !left.empty(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        left = RunningInGroup(group);
+    }
+    return left;
 }
 
 // The shell line that makes a stand-in program write its process group to the file named by

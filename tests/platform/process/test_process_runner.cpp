@@ -222,11 +222,7 @@ TEST(ProcessRunner, TheWholeGroupEndsWhenTheCallerIsKilled) {
         ASSERT_EQ(waitpid(caller, nullptr, 0), caller);
         ASSERT_GT(group, 0) << "the stand-in never ran";
         EXPECT_GE(before, 2u) << "the stand-in and its helper";
-        std::vector<pid_t> left = ovtest::RunningInGroup(group);
-        for (int i = 0; i < 40 && !left.empty(); ++i) {
-            std::this_thread::sleep_for(50ms);
-            left = ovtest::RunningInGroup(group);
-        }
+        const std::vector<pid_t> left = ovtest::RunningInGroupAfterTwoSeconds(group);
         EXPECT_TRUE(left.empty()) << left.size() << " of the group still run two seconds after the caller died";
         for (const pid_t pid : left) kill(pid, SIGKILL);
     }

@@ -397,11 +397,7 @@ TEST_F(DocumentWaits, AViewerKilledDuringARunLeavesNothingRunningAndItsFolderGoe
     EXPECT_EQ(WaitExit(program, 60s), -2000 - SIGKILL);
     program = -1;
     // Within a second or two nothing of the converter's group runs, and its helper never writes.
-    std::vector<pid_t> left = ovtest::RunningInGroup(group);
-    for (int i = 0; i < 40 && !left.empty(); ++i) {
-        std::this_thread::sleep_for(50ms);
-        left = ovtest::RunningInGroup(group);
-    }
+    const std::vector<pid_t> left = ovtest::RunningInGroupAfterTwoSeconds(group);
     EXPECT_TRUE(left.empty()) << left.size() << " of the converter's group outlived the killed program";
     for (const pid_t pid : left) kill(pid, SIGKILL);
     std::this_thread::sleep_for(2500ms);

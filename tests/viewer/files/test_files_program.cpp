@@ -561,7 +561,8 @@ TEST_F(CommandWaits, ACommandDuringAWaitForAPageRunsAfterItAndOneDocumentIsShown
     ASSERT_EQ(AskedBecomes("a.pdf 1"), "a.pdf 1");
     EXPECT_EQ(client->ask("sendkeys {F7}", 60s), "ok");
     ASSERT_NO_FATAL_FAILURE(WaitEnded());
-    EXPECT_NE(client->ask("status", 60s).value_or("no reply").find("\niScenario 1\n"), std::string::npos);
+    const std::string status = client->ask("status", 60s).value_or("no reply");
+    EXPECT_NE(status.find("\niScenario 1\n"), std::string::npos) << status;
     ASSERT_EQ(kill(program, SIGTERM), 0);
     EXPECT_EQ(WaitExit(program, 60s), 1);
 }

@@ -42,6 +42,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -50,6 +51,9 @@
 
 using namespace std::chrono_literals;
 using Names = std::vector<std::string>;
+
+// Readable failures: the texts as they are.
+void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 

@@ -148,7 +148,8 @@ TEST(Registry, OnlyAPrivateFileInPrivateFoldersBelowTheHomeIsRead) {
     const std::string path = com::Registry::PathForProgramFolder("/opt/ovelio/");
     ASSERT_EQ(path.rfind(ovelio + "/registry-", 0), 0u) << path;
     const std::string outside = folder.file("outside");
-    const bool privileged = geteuid() == 0;  // only then can a test give a file to another user
+    // Only root can give a file to another user: that row is left to the end on an ordinary account.
+    const char* const anotherUsersFile = "file of another user";
 
     struct Case {
         const char* what;
@@ -161,13 +162,8 @@ TEST(Registry, OnlyAPrivateFileInPrivateFoldersBelowTheHomeIsRead) {
         {"private file and folders", [](const std::string&) {}, false, true, ""},
         {"file writable by its group", [](const std::string& f) { chmod(f.c_str(), 0620); }, false, false, ""},
         {"file writable by others", [](const std::string& f) { chmod(f.c_str(), 0602); }, false, false, ""},
-        {"file of another user",
-         [&](const std::string& f) {
-             if (privileged) {
-                 ASSERT_EQ(chown(f.c_str(), 65534, 65534), 0);
-             }
-         },
-         false, !privileged, ""},
+        {anotherUsersFile, [](const std::string& f) { ASSERT_EQ(chown(f.c_str(), 65534, 65534), 0); }, false, false,
+         ""},
         {"a link to a private file",
          [&](const std::string& f) {
              std::filesystem::rename(f, folder.file("elsewhere.reg"));
@@ -184,7 +180,12 @@ TEST(Registry, OnlyAPrivateFileInPrivateFoldersBelowTheHomeIsRead) {
         {"outside the home, in a folder writable by others", [&](const std::string&) { chmod(outside.c_str(), 0777); },
          true, false, outside},
     };
+    bool notRun = false;
     for (const auto& c : cases) {
+        if (std::string(c.what) == anotherUsersFile && geteuid() != 0) {
+            notRun = true;
+            continue;
+        }
         SCOPED_TRACE(c.what);
         std::filesystem::remove_all(home);
         std::filesystem::remove_all(outside);
@@ -218,6 +219,7 @@ TEST(Registry, OnlyAPrivateFileInPrivateFoldersBelowTheHomeIsRead) {
         }
         chmod(home.c_str(), 0700);
     }
+    if (notRun) OV_SKIP_ROOT_TEST(std::string("giving a file to another user needs root: ") + anotherUsersFile);
 }
 
 TEST(Registry, RegistrationMakesPrivateFoldersAndFile) {

@@ -134,7 +134,11 @@ private:
 };
 
 // A root-owned library in a folder that everyone may write (not sticky), which another user keeps
-// exchanging with a folder of their own holding their library: none of the runs may run it.
+// exchanging with a folder of their own holding their library: none of the runs may run it. The
+// check of the folders above refuses every run before the load, so this cannot catch a load that
+// goes by name instead of through the checked descriptor: another user can swap only what lies
+// in a folder they may write, which that check refuses. PluginLibrary's exchange test, where the
+// user swaps their own files, reaches the load.
 TEST(Registration, AnotherUsersLibrarySwappedInDuringTheRunsNeverRuns) {
     if (geteuid() != 0) OV_SKIP_ROOT_TEST("a loop run by another user needs root");
     TempFolder base;

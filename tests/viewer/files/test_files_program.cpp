@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -57,6 +58,15 @@ std::int64_t PeakMemory(pid_t pid) {
     while (std::getline(status, line))
         if (line.rfind("VmHWM:", 0) == 0) return std::stoll(line.substr(6)) * 1024;  // given in kB
     return -1;
+}
+
+// Whether the process holds `file` open.
+bool HasOpen(pid_t pid, const fs::path& file) {
+    std::error_code error, unread;  // an entry may close while it is looked at
+    fs::directory_iterator fds("/proc/" + std::to_string(pid) + "/fd", error);
+    for (; !error && fds != fs::directory_iterator(); fds.increment(error))
+        if (fs::read_symlink(fds->path(), unread) == file) return true;
+    return false;
 }
 
 // A JPEG of the given size whose content is a smooth ramp (a few megabytes even when large).
@@ -242,21 +252,53 @@ TEST_F(FilesProgram, AnEightThousandSquarePhotoTakesAtMostFourTimesItsDecodedSiz
 
 TEST_F(FilesProgram, APictureThatLooksEndlessIsAnsweredAndAnEndIsHeardWhileOneOpens) {
     // A JFIF header, then zeros that a decoder reads to their end looking for the next marker
-    // (sparse: they take no room): a terabyte, and the largest file still read as a picture.
+    // (sparse: they take no room): a terabyte, and the largest file still read as a picture, whose
+    // read lasts most of a second, longer than the limit below and than the wait for an end.
     const fs::path endless = root / "endless.jpg", largest = root / "largest.jpg";
     testfiles::WriteSparse(endless.string(), testfiles::JfifHead(), std::uintmax_t{1} << 40);
     testfiles::WriteSparse(largest.string(), testfiles::JfifHead(), platform::kMaxPictureFileBytes);
-    for (const fs::path& name : {endless, largest}) {
-        EXPECT_EQ(client->ask("display " + name.string(), 25s), "ok") << name;
-        EXPECT_EQ(WindowName(xserver.display(), window).find(name.filename().string()), std::string::npos) << name;
-    }
-    // Asked to end while a picture opens: the reply is not waited for.
+
+    // Asked to end as soon as the largest one is open: the end is heard during its read, not after.
+    std::atomic<bool> opened{false};
+    std::chrono::steady_clock::time_point asked;
+    std::thread watch([&] {
+        for (const auto end = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < end;) {
+            if (HasOpen(program, largest)) {
+                asked = std::chrono::steady_clock::now();
+                opened = kill(program, SIGTERM) == 0;
+                return;
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+    });
+    // The reply is not waited for.
     client->ask("display " + largest.string(), 300ms);
-    const auto asked = std::chrono::steady_clock::now();
-    ASSERT_EQ(kill(program, SIGTERM), 0);
+    watch.join();
+    ASSERT_TRUE(opened) << "the picture was never opened";
     EXPECT_EQ(WaitExit(program, 60s), 1);
     const auto took = std::chrono::steady_clock::now() - asked;
+    program = -1;
     EXPECT_LT(took, 5s) << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+    const std::string ended = testfiles::ReadBytes((root / "errors.txt").string());
+    EXPECT_NE(ended.find(largest.string() + ": no longer waited for"), std::string::npos) << ended;
+
+    // With a short limit, the terabyte is refused from its size and the largest file is cut.
+    ASSERT_NO_FATAL_FAILURE(Launch({"OV_CONVERTER_TIME_LIMIT_MS=100"}));
+    const struct {
+        fs::path name;
+        const char* said;
+    } cases[] = {
+        {endless, "far larger than any picture we show"},
+        {largest, "not read within 100 ms"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(client->ask("display " + c.name.string(), 25s), "ok") << c.name;
+        EXPECT_EQ(WindowName(xserver.display(), window).find(c.name.filename().string()), std::string::npos) << c.name;
+        const std::string errors = testfiles::ReadBytes((root / "errors.txt").string());
+        EXPECT_NE(errors.find(c.name.string() + ": " + c.said), std::string::npos) << errors;
+    }
+    ASSERT_EQ(kill(program, SIGTERM), 0);
+    EXPECT_EQ(WaitExit(program, 60s), 1);
 }
 
 // ---------------------------------------------------------------- Waiting for a document
@@ -519,7 +561,8 @@ TEST_F(CommandWaits, ACommandDuringAWaitForAPageRunsAfterItAndOneDocumentIsShown
     ASSERT_EQ(AskedBecomes("a.pdf 1"), "a.pdf 1");
     EXPECT_EQ(client->ask("sendkeys {F7}", 60s), "ok");
     ASSERT_NO_FATAL_FAILURE(WaitEnded());
-    EXPECT_NE(client->ask("status", 60s).value_or("no reply").find("\niScenario 1\n"), std::string::npos);
+    const std::string status = client->ask("status", 60s).value_or("no reply");
+    EXPECT_NE(status.find("\niScenario 1\n"), std::string::npos) << status;
     ASSERT_EQ(kill(program, SIGTERM), 0);
     EXPECT_EQ(WaitExit(program, 60s), 1);
 }

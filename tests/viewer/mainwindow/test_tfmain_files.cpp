@@ -8,6 +8,7 @@
 
 #include "include/ov/app_messages.h"
 #include "platform/image/bmp_file.h"
+#include "platform/image/image_file.h"
 #include "platform/image/jpeg_file.h"
 #include "platform/pdf/pdf_page_count.h"
 #include "platform/qt/app_messages.h"
@@ -41,6 +42,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,6 +51,9 @@
 
 using namespace std::chrono_literals;
 using Names = std::vector<std::string>;
+
+// Readable failures: the texts as they are.
+void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
 namespace {
 
@@ -989,41 +994,56 @@ TEST_F(MainFiles, WithoutAConverterDocumentsAreNotOffered) {
 }
 
 TEST_F(MainFiles, APictureThatLooksEndlessIsRefusedOnEveryPath) {
-    // A picture's first bytes, then a terabyte of zeros (sparse) that a decoder would read to its
-    // end looking for the next marker.
+    // A picture's first bytes, then zeros (sparse) that a decoder would read to their end looking
+    // for the next marker: a terabyte, refused from its size, and the largest file still read as a
+    // picture, whose read lasts most of a second and is cut at the time limit.
     testfiles::WriteSparse(dir / "endless.jpg", testfiles::JfifHead(), std::uintmax_t{1} << 40);
+    testfiles::WriteSparse(dir / "largest.jpg", testfiles::JfifHead(), platform::kMaxPictureFileBytes);
     WritePicture(dir / "a.bmp", 12, 12);
+    EnvScope limit("OV_CONVERTER_TIME_LIMIT_MS", "100");
     FilesWindow& w = Make();
     const struct {
+        const char* name;
+        const char* said;  // the reason written to the error output
+    } files[] = {
+        {"endless.jpg", "far larger than any picture we show"},
+        {"largest.jpg", "not read within 100 ms"},
+    };
+    const struct {
         const char* path;
-        std::function<bool()> open;
+        std::function<bool(const std::string& name)> open;
         QStringList errors;
     } paths[] = {
-        {"the remote display", [&w, this] { return w.fChargerFichier(dir / "endless.jpg"); }, {}},
+        {"the remote display", [&w, this](const std::string& name) { return w.fChargerFichier(dir / name); }, {}},
         {"Open Image",
-         [&w, this] {
-             w.answers = {q(dir / "endless.jpg")};
+         [&w, this](const std::string& name) {
+             w.answers = {q(dir / name)};
              w.fChargerImage(nullptr);
              return w.errors.isEmpty();
          },
          {kOpenFailed}},
         {"browsing",
-         [&w, this] {
+         [&w, this](const std::string& name) {
              w.fListeFichiers(dir.path, w.files.imageList);
-             w.files.imageIndex = ovfiles::IndexOfName(w.files.imageList, "endless.jpg") - 1;
+             w.files.imageIndex = ovfiles::IndexOfName(w.files.imageList, name) - 1;
              w.fImageSuivanteClick();
              return w.errors.isEmpty();
          },
          {kBrowseFailed}},
     };
-    for (const auto& p : paths) {
-        SCOPED_TRACE(p.path);
-        Show(dir / "a.bmp");
-        w.errors.clear();
-        EXPECT_FALSE(p.open());
-        EXPECT_EQ(w.errors, p.errors);
-        EXPECT_EQ(w.windowTitle(), QStringLiteral("Ovelio, a.bmp"));
-        EXPECT_EQ(w.frame.frameWidth, 12);
+    for (const auto& f : files) {
+        for (const auto& p : paths) {
+            SCOPED_TRACE(std::string(p.path) + ", " + f.name);
+            Show(dir / "a.bmp");
+            w.errors.clear();
+            testing::internal::CaptureStderr();
+            EXPECT_FALSE(p.open(f.name));
+            const std::string said = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(w.errors, p.errors);
+            EXPECT_EQ(w.windowTitle(), QStringLiteral("Ovelio, a.bmp"));
+            EXPECT_EQ(w.frame.frameWidth, 12);
+            EXPECT_NE(said.find(dir / f.name + ": " + f.said), std::string::npos) << said;
+        }
     }
 }
 

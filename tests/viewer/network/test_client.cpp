@@ -6,6 +6,7 @@
 #include "include/ov/app_messages.h"
 #include "include/ov/frame.h"
 #include "platform/bitmap/Bitmap24.h"
+#include "tests/support/root_only.h"
 #include "tests/support/test_application.h"
 #include "viewer/network/NetworkCameras.h"
 #include "viewer/network/TClient.h"
@@ -526,33 +527,36 @@ TEST_F(ClientLog, APlantedLinkPipeOrOtherUsersFileIsNeverAppendedTo) {
     logOn = true;
     const fs::path here(folder);
     const std::string name = "Log03141509.txt";
-    // Another user's file: only a privileged test can make one.
-    const bool privileged = geteuid() == 0;
     const struct {
         const char* what;
         std::function<void()> plant;
         fs::path victim;       // where a line would end up
         std::string contents;  // what it holds, and must go on holding ("" when it must not exist)
+        bool needsRoot;        // giving a file to another user
     } cases[] = {
         {"a link to a file",
          [&] {
              std::ofstream(here / "theirs.txt") << "theirs";
              fs::create_symlink(here / "theirs.txt", here / name);
          },
-         here / "theirs.txt", "theirs"},
-        {"a link to no file yet", [&] { fs::create_symlink(here / "made.txt", here / name); }, here / "made.txt", ""},
-        {"a pipe", [&] { ASSERT_EQ(mkfifo((here / name).c_str(), 0600), 0); }, here / name, ""},
+         here / "theirs.txt", "theirs", false},
+        {"a link to no file yet", [&] { fs::create_symlink(here / "made.txt", here / name); }, here / "made.txt", "",
+         false},
+        {"a pipe", [&] { ASSERT_EQ(mkfifo((here / name).c_str(), 0600), 0); }, here / name, "", false},
         {"another user's file",
          [&] {
              std::ofstream(here / name) << "foreign";
-             if (privileged) {
-                 ASSERT_EQ(chown((here / name).c_str(), 65534, 65534), 0);
-             }
+             ASSERT_EQ(chown((here / name).c_str(), 65534, 65534), 0);
          },
-         here / name, "foreign"},
+         here / name, "foreign", true},
     };
+    // The rows that need root are left to the end on an ordinary account.
+    std::string notRun;
     for (const auto& c : cases) {
-        if (std::string(c.what) == "another user's file" && !privileged) continue;
+        if (c.needsRoot && geteuid() != 0) {
+            notRun += std::string(notRun.empty() ? "" : ", ") + c.what;
+            continue;
+        }
         SCOPED_TRACE(c.what);
         client.reset();
         client = MakeClient();
@@ -580,6 +584,7 @@ TEST_F(ClientLog, APlantedLinkPipeOrOtherUsersFileIsNeverAppendedTo) {
         if (reader >= 0) close(reader);
         for (const auto& entry : fs::directory_iterator(here)) fs::remove(entry.path());
     }
+    if (!notRun.empty()) OV_SKIP_ROOT_TEST("giving a file to another user needs root: " + notRun);
 }
 
 }  // namespace

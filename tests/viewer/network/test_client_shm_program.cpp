@@ -210,8 +210,10 @@ TEST(ClientShmProgram, AFifoUnderADeadViewersNameStopsNeitherTheStartNorTheEnd) 
     ASSERT_TRUE(xserver.start());
     const std::string base = "ov-shm-fifo-" + std::to_string(getpid());
     const Sweep sweep{base};
-    // Planted by another user where one can be had (the case of the fault), else by ours.
-    const uid_t planter = geteuid() == 0 ? 65534 : geteuid();
+    // Planted by another user where one can be had (the case of the fault), else by ours, and
+    // the test then ends as one that needs root.
+    const bool privileged = geteuid() == 0;
+    const uid_t planter = privileged ? 65534 : geteuid();
     const std::string fifo =
         "/dev/shm/" + base + "-" + std::to_string(getuid()) + "-" + std::to_string(DeadPid()) + "-0123456789abcdef";
     const std::string planted = privateshm::RunInChild([&] {
@@ -232,6 +234,8 @@ TEST(ClientShmProgram, AFifoUnderADeadViewersNameStopsNeitherTheStartNorTheEnd) 
     ASSERT_EQ(lstat(fifo.c_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     EXPECT_EQ(st.st_uid, planter);
+    if (!privileged)
+        OV_SKIP_ROOT_TEST("planting a FIFO as another user needs root; one of the test's own user was tried");
 }
 
 // The frame memory with its pages and some room: a 3840 x 2160 frame behind the header.

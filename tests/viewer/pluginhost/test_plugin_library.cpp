@@ -173,7 +173,8 @@ TEST(PluginLibrary, LoadsNoLibraryOfAnotherUserNorFromItsFolder) {
 }
 
 // The user's plug-in exchanged in a loop with a library that others may write, while it loads:
-// what loads is the file that was checked, so the other one never runs.
+// what loads is the file that was checked, so the other one never runs. A load by name runs the
+// other one after a few to some hundreds of loads, so the loop goes on to its time bound.
 TEST(PluginLibrary, ALibraryExchangedWhileItLoadsNeverRunsTheOtherOne) {
     TempFolder folder;
     CopyVariant("accepted", folder.path, "plugin.so");
@@ -192,10 +193,12 @@ TEST(PluginLibrary, ALibraryExchangedWhileItLoadsNeverRunsTheOtherOne) {
     });
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(4);
     int loads = 0;
-    for (; loads < 300 && std::chrono::steady_clock::now() < end && !otherRan(); ++loads) {
+    int accepted = 0;
+    for (; std::chrono::steady_clock::now() < end && !otherRan(); ++loads) {
         PluginEntry entry;
         std::string reason;
         if (!loadPlugin(folder.path, "plugin.so", entry, reason)) continue;
+        ++accepted;
         EXPECT_STREQ(entry.description.name, "accepted");
         EXPECT_TRUE(unloadPlugin(entry, reason)) << reason;
     }
@@ -203,6 +206,7 @@ TEST(PluginLibrary, ALibraryExchangedWhileItLoadsNeverRunsTheOtherOne) {
     swapper.join();
     unsetenv(librarytest::kRanVariable);
     EXPECT_GT(swaps.load(), 0);
+    EXPECT_GT(accepted, 0) << "the checked library never loaded in " << loads << " tries";
     EXPECT_FALSE(otherRan()) << "after " << loads << " loads";
 }
 

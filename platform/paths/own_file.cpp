@@ -62,12 +62,83 @@ std::string parentFolder(const std::string& path) {
     return slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
 }
 
+// A name looked up on the way from the path as named to the library: the folder it lies in, the
+// entry itself and what the entry was (a link perhaps).
+struct NamedEntry {
+    std::string folder;
+    std::string entry;
+    struct stat st;
+};
+
+// Resolves `path` as realpath does, one name at a time from "/", and records in `named` every
+// name looked up on the way, those of the links and of their targets included. 0 with `file` set
+// to the resolved path, else the errno that realpath would have given.
+int resolveNamed(const std::string& path, std::string& file, std::vector<NamedEntry>& named) {
+    if (path.empty()) return ENOENT;
+    std::string start = path;
+    if (path.front() != '/') {
+        char cwd[PATH_MAX];
+        if (getcwd(cwd, sizeof cwd) == nullptr) return errno;
+        start = std::string(cwd) + "/" + path;
+    }
+    // The names still to look up, the next one last.
+    std::vector<std::string> pending;
+    const auto push = [&pending](const std::string& text) {
+        std::vector<std::string> names;
+        for (std::size_t from = 0;;) {
+            const std::size_t slash = text.find('/', from);
+            names.push_back(text.substr(from, slash == std::string::npos ? std::string::npos : slash - from));
+            if (slash == std::string::npos) break;
+            from = slash + 1;
+        }
+        pending.insert(pending.end(), names.rbegin(), names.rend());
+    };
+    push(start);
+    std::vector<std::string> done;
+    const auto joined = [&done] {
+        std::string text;
+        for (const std::string& name : done) text += "/" + name;
+        return text.empty() ? std::string("/") : text;
+    };
+    int links = 0;
+    while (!pending.empty()) {
+        const std::string name = std::move(pending.back());
+        pending.pop_back();
+        if (name.empty() || name == ".") continue;
+        if (name == "..") {
+            if (!done.empty()) done.pop_back();
+            continue;
+        }
+        const std::string folder = joined();
+        const std::string entry = (folder == "/" ? std::string() : folder) + "/" + name;
+        struct stat st {};
+        if (lstat(entry.c_str(), &st) != 0) return errno;
+        named.push_back({folder, entry, st});
+        if (S_ISLNK(st.st_mode)) {
+            if (++links > 40) return ELOOP;  // as the kernel's own limit
+            char target[PATH_MAX];
+            const ssize_t length = readlink(entry.c_str(), target, sizeof target);
+            if (length < 0) return errno;
+            if (length == 0) return ENOENT;
+            if (static_cast<std::size_t>(length) >= sizeof target) return ENAMETOOLONG;
+            if (target[0] == '/') done.clear();
+            push(std::string(target, static_cast<std::size_t>(length)));
+            continue;
+        }
+        // A trailing slash or anything after the name asks for a folder.
+        if (!S_ISDIR(st.st_mode) && !pending.empty()) return ENOTDIR;
+        done.push_back(name);
+    }
+    file = joined();
+    return 0;
+}
+
 // The check of UntrustedLibraryReason; `checked` receives what the resolved file was.
 std::string untrustedLibrary(const std::string& path, std::string& real, struct stat& checked) {
-    char resolved[PATH_MAX];
-    if (realpath(path.c_str(), resolved) == nullptr)
-        return std::string("it cannot be resolved: ") + std::strerror(errno);
-    const std::string file = resolved;
+    std::string file;
+    std::vector<NamedEntry> named;
+    if (const int error = resolveNamed(path, file, named); error != 0)
+        return std::string("it cannot be resolved: ") + std::strerror(error);
     const std::string it = file == path ? std::string("it") : "its target " + file;
     struct stat st {};
     if (lstat(file.c_str(), &st) != 0) return it + " cannot be examined: " + std::strerror(errno);
@@ -87,6 +158,21 @@ std::string untrustedLibrary(const std::string& path, std::string& real, struct 
         if (const std::string why = NotPrivateReason(st, TrustedOwner::UserOrRoot); !why.empty())
             return "the folder " + folder + " " + why;
         if (folder == "/") break;
+    }
+    // The same holds for every folder that the path as named passes through: whoever may write
+    // one may put another link in place of one there, and so choose the library. In a sticky
+    // folder others may still own a link of their own, which they may replace at will.
+    for (const NamedEntry& e : named) {
+        if (lstat(e.folder.c_str(), &st) != 0)
+            return "the folder " + e.folder + " cannot be examined: " + std::strerror(errno);
+        if (!S_ISDIR(st.st_mode)) return "the folder " + e.folder + " is not a folder";
+        const bool shared = (st.st_mode & S_ISVTX) != 0 && (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+        if (shared) st.st_mode &= ~(S_IWGRP | S_IWOTH);
+        if (const std::string why = NotPrivateReason(st, TrustedOwner::UserOrRoot); !why.empty())
+            return "the folder " + e.folder + " " + why;
+        if (shared && e.st.st_uid != geteuid() && e.st.st_uid != 0)
+            return (S_ISLNK(e.st.st_mode) ? "the link " : "the folder ") + e.entry + " is owned by user " +
+                   std::to_string(e.st.st_uid);
     }
     real = file;
     return {};

@@ -34,9 +34,12 @@ int OpenOwnEntry(int folderFd, const char* name, unsigned type);
 // and writable by neither group nor others, in a folder of the same kind, and every folder above
 // that one up to "/" must be owned by the user or root and writable by neither group nor others
 // unless it is sticky like /tmp (there nobody else may rename or remove what the user or root
-// owns). Empty when it may, and `real` then holds the resolved path; else what is wrong, as a
-// phrase ("it is writable by others", "the folder /opt/x is owned by user 1001", "its target
-// /opt/x/lib.so is writable by its group").
+// owns). The folders that `path` as named passes through, those of each link followed included,
+// must be of that kind as well, and a link in a sticky folder that others may write must be owned
+// by the user or root: otherwise somebody else could point the name at another library. Empty
+// when it may, and `real` then holds the resolved path; else what is wrong, as a phrase ("it is
+// writable by others", "the folder /opt/x is owned by user 1001", "its target /opt/x/lib.so is
+// writable by its group", "the link /tmp/lib.so is owned by user 1001").
 std::string UntrustedLibraryReason(const std::string& path, std::string& real);
 
 enum class LibraryLoad { Loaded, Refused, Failed };

@@ -17,9 +17,9 @@ bool isOvelioName(const char* appName);
 
 // Refuses, without loading it, a library that others could have changed: folder itself must be
 // owned by the user or root and writable by neither group nor others, and folder + fileName with
-// its links resolved must be trusted as code ("platform/paths/own_file.h": the file and every
-// folder above it). Otherwise loads the file that was checked (LoadTrustedLibrary) and accepts it
-// when it exports
+// its links resolved must be trusted as code ("platform/paths/own_file.h": the file, every
+// folder above it and every folder its name passes through). Otherwise loads the file that was
+// checked (LoadTrustedLibrary) and accepts it when it exports
 // OvPluginAppName answering the plug-in name and OvPluginInfo; fills entry (OvPluginInfo called
 // once, on entry.description) and returns true. Otherwise the library is unloaded (or was never
 // loaded), entry is left as it was, reason says why, and the result is false.

@@ -1,6 +1,7 @@
 // Places for a library under test, as a loader meets them: a folder and the library in it below
 // a folder above them, each of given modes and owners, handed over by its own name or by a link
-// from a folder of the user's. One table of cases for every part that loads code (the plug-in host, the transform's
+// from a folder of given mode and owner (perhaps below a folder of its own, perhaps through a
+// second link in a third folder). One table of cases for every part that loads code (the plug-in host, the transform's
 // activation, the registration tool), each checking with a test library of its own that shows
 // whether its code ran: the test libraries append a line to the file that kRanVariable names as
 // they load. "Another user" is uid 65534; giving a file to it needs root.
@@ -29,10 +30,19 @@ struct LibraryCase {
     mode_t rootMode;        // of root, the folder above; 0: as it was made
     bool rootOfAnother;     // root given to another user
     bool trusted;           // whether it may be loaded
-    const char* said;       // the refusal's reason; {folder}, {file}, {named} and {root} stand
-                            // for root/lib, root/lib/<name>, root/named and root
+    const char* said;       // the refusal's reason; {folder}, {file}, {named}, {outer}, {middle},
+                            // {name} and {root} stand for root/lib, root/lib/<name>, the link's
+                            // folder, root/outer, root/middle, <name> and root
+    mode_t outerMode = 0;   // 0: the link's folder is root/named; else root/outer/named,
+                            // root/outer of this mode
+    bool namedOfAnother = false;   // the link's folder given to another user
+    mode_t middleMode = 0;         // 0: the link leads to the library; else to a link
+                                   // root/middle/<name> to it, root/middle of this mode
+    bool middleOfAnother = false;  // that second link given to another user
 
-    bool needsRoot() const { return folderOfAnother || fileOfAnother || rootOfAnother; }
+    bool needsRoot() const {
+        return folderOfAnother || fileOfAnother || rootOfAnother || namedOfAnother || middleOfAnother;
+    }
 };
 
 inline const std::vector<LibraryCase>& LibraryCases() {
@@ -67,6 +77,24 @@ inline const std::vector<LibraryCase>& LibraryCases() {
          "the folder {root} is owned by user 65534"},
         {"a link into a folder below one writable by others", 0755, false, 0755, false, 0755, 0757, false, false,
          "the folder {root} is writable by others"},
+        // The folders of the name as given decide which library it leads to, as much as the
+        // library's own folders do.
+        {"a link in a folder open to everyone", 0755, false, 0755, false, 0777, 0, false, false,
+         "the folder {named} is writable by its group"},
+        {"a link in a folder writable by its group", 0755, false, 0755, false, 0775, 0, false, false,
+         "the folder {named} is writable by its group"},
+        {"a link in a folder of another user", 0755, false, 0755, false, 0755, 0, false, false,
+         "the folder {named} is owned by user 65534", 0, true},
+        {"a link in a folder below one writable by others", 0755, false, 0755, false, 0755, 0, false, false,
+         "the folder {outer} is writable by others", 0757},
+        {"a link in a folder below one open to all like /tmp", 0755, false, 0755, false, 0755, 0, false, true, "",
+         01777},
+        {"a link to a link in a folder writable by others", 0755, false, 0755, false, 0755, 0, false, false,
+         "the folder {middle} is writable by others", 0, false, 0757},
+        {"a link to a link of the user's in a folder open to all like /tmp", 0755, false, 0755, false, 0755, 0, false,
+         true, "", 0, false, 01777},
+        {"a link to a link of another user in a folder open to all like /tmp", 0755, false, 0755, false, 0755, 0, false,
+         false, "the link {middle}/{name} is owned by user 65534", 0, false, 01777, true},
     };
     return cases;
 }
@@ -75,6 +103,11 @@ inline const std::vector<LibraryCase>& LibraryCases() {
 inline bool SetRoot(const LibraryCase& c, const std::string& root) {
     if (c.rootMode != 0 && chmod(root.c_str(), c.rootMode) != 0) return false;
     return !c.rootOfAnother || chown(root.c_str(), kAnotherUser, kAnotherUser) == 0;
+}
+
+// The folder of the link that c hands over, in root.
+inline std::string NamedFolder(const LibraryCase& c, const std::string& root) {
+    return root + (c.outerMode != 0 ? "outer/named" : "named");
 }
 
 // Lays c out in root (an empty folder of the user's, with a trailing '/') with a copy of library
@@ -92,11 +125,29 @@ inline std::string LayOut(const LibraryCase& c, const std::string& root, const s
     if (chmod(folder.c_str(), c.folderMode) != 0) return {};
     if (c.folderOfAnother && chown(folder.c_str(), kAnotherUser, kAnotherUser) != 0) return {};
     if (c.linkFolderMode == 0) return SetRoot(c, root) ? file : std::string();
-    const std::string named = root + "named";
+    std::string target = file;
+    if (c.middleMode != 0) {
+        const std::string middle = root + "middle";
+        target = middle + "/" + name;
+        fs::create_directory(middle, error);
+        if (error) return {};
+        fs::create_symlink(file, target, error);
+        if (error || chmod(middle.c_str(), c.middleMode) != 0) return {};
+        if (c.middleOfAnother && lchown(target.c_str(), kAnotherUser, kAnotherUser) != 0) return {};
+    }
+    const std::string outer = root + "outer";
+    if (c.outerMode != 0) {
+        fs::create_directory(outer, error);
+        if (error) return {};
+    }
+    const std::string named = NamedFolder(c, root);
     fs::create_directory(named, error);
+    if (error) return {};
+    fs::create_symlink(target, named + "/" + name, error);
     if (error || chmod(named.c_str(), c.linkFolderMode) != 0) return {};
-    fs::create_symlink(file, named + "/" + name, error);
-    if (error || !SetRoot(c, root)) return {};
+    if (c.namedOfAnother && chown(named.c_str(), kAnotherUser, kAnotherUser) != 0) return {};
+    if (c.outerMode != 0 && chmod(outer.c_str(), c.outerMode) != 0) return {};
+    if (!SetRoot(c, root)) return {};
     return named + "/" + name;
 }
 
@@ -105,7 +156,10 @@ inline std::string Said(const LibraryCase& c, const std::string& root, const std
     std::string text = c.said;
     const std::pair<std::string, std::string> places[] = {{"{folder}", root + "lib"},
                                                           {"{file}", root + "lib/" + name},
-                                                          {"{named}", root + "named"},
+                                                          {"{named}", NamedFolder(c, root)},
+                                                          {"{outer}", root + "outer"},
+                                                          {"{middle}", root + "middle"},
+                                                          {"{name}", name},
                                                           {"{root}", root.substr(0, root.size() - 1)}};
     for (const auto& [mark, place] : places)
         for (auto at = text.find(mark); at != std::string::npos; at = text.find(mark))

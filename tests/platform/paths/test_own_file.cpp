@@ -8,12 +8,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -52,6 +58,70 @@ TEST(UntrustedLibrary, RootsLibrariesAreTrustedByAnOrdinaryUserAndAThirdUsersAre
 
     EXPECT_EQ(ReasonFor(librarytest::kAnotherUser, lib + "/root.so"), "trusted " + lib + "/root.so");
     EXPECT_EQ(ReasonFor(librarytest::kAnotherUser, lib + "/third.so"), "it is owned by user 1234");
+}
+
+// The check follows a name one step at a time, to see every folder it passes through: it must
+// end where realpath ends, or fail as realpath fails, for relative names, "." and "..", links
+// relative and absolute, links to folders, chains and loops.
+TEST(UntrustedLibrary, FollowsANameToWhereRealpathLeads) {
+    TempFolder folder;
+    const std::string top = folder.path.substr(0, folder.path.size() - 1);
+    for (const char* made : {"lib", "links"}) ASSERT_EQ(mkdir((folder.path + made).c_str(), 0755), 0);
+    WriteBytes(folder.path + "lib/real.so", "library");
+    ASSERT_EQ(chmod((folder.path + "lib/real.so").c_str(), 0755), 0);
+    const std::pair<const char*, std::string> links[] = {
+        {"relative", "../lib/real.so"},
+        {"absolute", top + "/lib/real.so"},
+        {"tofolder", "../lib"},
+        {"chain", "relative"},
+        {"viafolder", "tofolder/../lib/./real.so"},
+        {"loop", "loopback"},
+        {"loopback", "loop"},
+        {"dangling", "missing.so"},
+    };
+    for (const auto& [name, target] : links)
+        ASSERT_EQ(symlink(target.c_str(), (folder.path + "links/" + name).c_str()), 0) << name;
+
+    const int before = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(before, 0);
+    ASSERT_EQ(chdir(folder.path.c_str()), 0);
+    struct Case {
+        std::string path;
+        bool resolves;  // to lib/real.so; else not at all
+    };
+    const Case cases[] = {
+        {"lib/real.so", true},
+        {"./lib//real.so", true},
+        {"links/../lib/real.so", true},
+        {top + "/links/relative", true},
+        {"links/absolute", true},
+        {"links/tofolder/real.so", true},
+        {"links/tofolder/../lib/real.so", true},  // ".." after a link: from where it leads
+        {"links/chain", true},
+        {"links/viafolder", true},
+        {"links/loop", false},
+        {"links/dangling", false},
+        {"lib/real.so/", false},
+        {"lib/real.so/..", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("\"" + c.path + "\"");
+        char resolved[PATH_MAX];
+        errno = 0;
+        const bool found = realpath(c.path.c_str(), resolved) != nullptr;
+        const std::string expected =
+            found ? "trusted " + std::string(resolved) : std::string("it cannot be resolved: ") + std::strerror(errno);
+        EXPECT_EQ(found, c.resolves);
+        if (c.resolves) {
+            EXPECT_EQ(std::string(resolved), top + "/lib/real.so");
+        }
+        std::string real;
+        const std::string why = platform::UntrustedLibraryReason(c.path, real);
+        EXPECT_EQ(why.empty() ? "trusted " + real : why, expected);
+    }
+    EXPECT_EQ(fchdir(before), 0);
+    close(before);
 }
 
 }  // namespace

@@ -142,9 +142,11 @@ private:
         posix_spawn_file_actions_adddup2(&actions, fds[1], 3);
         // With a display given, the server writes its number on fd 3 once it listens. No reset
         // when its last client leaves, unless asked: the next program would find it restarting.
+        // It listens on the abstract socket alone, which goes with it: a socket in the file
+        // system would leave "/tmp/.X11-unix" behind.
         const std::string name = std::string(":").append(std::to_string(wanted));
-        std::vector<std::string> args = {"/usr/bin/Xvfb", name,        "-displayfd", "3", "-screen", "0",
-                                         "1280x1024x24",  "-nolisten", "tcp"};
+        std::vector<std::string> args = {"/usr/bin/Xvfb", name,        "-displayfd", "3",         "-screen", "0",
+                                         "1280x1024x24",  "-nolisten", "tcp",        "-nolisten", "unix"};
         if (reset_ == Reset::Never) args.push_back("-noreset");
         pid_ = Spawn(args, {}, &actions);
         posix_spawn_file_actions_destroy(&actions);

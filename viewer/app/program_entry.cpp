@@ -72,7 +72,11 @@ int OvelioMain(int argc, char** argv) {
 
     platform::NamedMutex mutex("Ovelio");
     const platform::NamedMutex::Result lock = mutex.Create();
-    if (lock == platform::NamedMutex::Result::AlreadyExisted && !options.secondInstance) return 0;
+    if (lock == platform::NamedMutex::Result::AlreadyExisted && !options.secondInstance) {
+        // No window comes: one who started it from a terminal learns why. The exit code stays 0.
+        std::fputs("OvelioDurozi: Ovelio is running already; -m starts a second one beside it\n", stderr);
+        return 0;
+    }
     // The program runs all the same, but the user learns that a second one would not be stopped.
     if (lock == platform::NamedMutex::Result::Failed)
         std::fprintf(stderr, "OvelioDurozi: no single-instance lock, another instance may run beside this one: %s\n",

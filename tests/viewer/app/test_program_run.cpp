@@ -72,6 +72,26 @@ std::vector<unsigned long> FindWindows(const std::string& display, std::size_t c
     return programrun::FindWindows(display, "^Ovelio(, .*)?$", count);
 }
 
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs the program to its end with its standard output and error in files; its exit code.
+int RunToEnd(const std::vector<std::string>& args, const std::vector<std::string>& env, const fs::path& out,
+             const fs::path& err) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const pid_t pid = Spawn(args, env, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    if (pid <= 0) return -3000;
+    return WaitExit(pid, std::chrono::seconds(30));
+}
+
 TEST_F(ProgramRun, StartsShowsOvelioAndEndsWithOneWhenClosed) {
     ASSERT_TRUE(StartXvfb());
     std::vector<std::string> runEnv = env;
@@ -84,9 +104,11 @@ TEST_F(ProgramRun, StartsShowsOvelioAndEndsWithOneWhenClosed) {
     const std::vector<unsigned long> first = FindWindows(display, 1);
     ASSERT_EQ(first.size(), 1u) << "no window captioned Ovelio";
 
-    // While it runs, a second instance ends at once with 0.
-    const pid_t second = Spawn({Run("OvelioDurozi")}, runEnv);
-    EXPECT_EQ(WaitExit(second, std::chrono::seconds(30)), 0);
+    // While it runs, a second instance ends at once with 0, and says why no window came.
+    EXPECT_EQ(RunToEnd({Run("OvelioDurozi")}, runEnv, root / "out.txt", root / "err.txt"), 0);
+    EXPECT_EQ(ReadFile(root / "err.txt"),
+              "OvelioDurozi: Ovelio is running already; -m starts a second one beside it\n");
+    EXPECT_EQ(ReadFile(root / "out.txt"), "");
 
     ASSERT_TRUE(CloseWindow(display, first[0]));
     EXPECT_EQ(WaitExit(program, std::chrono::seconds(60)), 1);
@@ -116,13 +138,6 @@ TEST_F(ProgramRun, SecondInstanceRunsWithMinusMOrAnExistingFile) {
     for (pid_t p : {first, withM, withFile}) EXPECT_EQ(WaitExit(p, std::chrono::seconds(60)), 1);
 }
 
-std::string ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 TEST_F(ProgramRun, TerminationSignalsRunTheOrderedShutdownAndKeepTheSettings) {
     ASSERT_TRUE(StartXvfb());
     std::vector<std::string> runEnv = env;
@@ -144,19 +159,6 @@ TEST_F(ProgramRun, TerminationSignalsRunTheOrderedShutdownAndKeepTheSettings) {
         EXPECT_NE(ini.find("[Fenetre]\r\n"), std::string::npos) << ini;
         EXPECT_NE(ini.find("[Demarrage]\r\n"), std::string::npos) << ini;
     }
-}
-
-// Runs the program to its end with its standard output and error in files; its exit code.
-int RunToEnd(const std::vector<std::string>& args, const std::vector<std::string>& env, const fs::path& out,
-             const fs::path& err) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    const pid_t pid = Spawn(args, env, &actions);
-    posix_spawn_file_actions_destroy(&actions);
-    if (pid <= 0) return -3000;
-    return WaitExit(pid, std::chrono::seconds(30));
 }
 
 TEST_F(ProgramRun, WithoutAGraphicalDisplayItSaysSoAndEndsWithTheErrorCode) {

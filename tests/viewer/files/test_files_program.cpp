@@ -16,10 +16,12 @@
 #include "platform/bitmap/Bitmap24.h"
 #include "platform/image/image_file.h"
 #include "platform/image/jpeg_file.h"
+#include "platform/sharedmem/shared_memory.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +36,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -102,7 +105,13 @@ protected:
     // The converter and the page count give up after two seconds here, not twenty.
     void SetUp() override { Launch({"OV_CONVERTER_TIME_LIMIT_MS=2000"}); }
     void TearDown() override {
-        if (program > 0 && kill(program, 0) == 0) WaitExit(program, 0s);
+        if (program > 0 && kill(program, 0) == 0) {
+            // Every test ends its program: one still running here was left by a failure on the way.
+            if (!HasFailure()) ADD_FAILURE() << "the program still ran at the end of the test";
+            WaitExit(program, 0s);
+            // Killed, it could not remove its frame memory.
+            for (const std::string& name : FrameMemoriesOf(program)) shm_unlink(("/" + name).c_str());
+        }
         std::error_code ignored;
         if (!root.empty()) fs::remove_all(root, ignored);
     }
@@ -129,7 +138,7 @@ protected:
                "XDG_CONFIG_HOME=" + (root / "home" / ".config").string(),
                "LSAN_OPTIONS=suppressions=" + (root / "lsan.supp").string(), "DISPLAY=" + xserver.display(),
                "QT_QPA_PLATFORM=xcb", "LC_ALL=C.UTF-8", "OV_REMOTE_INTERFACE=127.0.0.1",
-               "OV_SHARED_FRAME_NAME=ov-files-test-" + std::to_string(getpid()),
+               "OV_SHARED_FRAME_NAME=" + FrameMemoryName(),
                "OV_REGISTRY_FILE=" + (root / "registry.reg").string()};
         env.insert(env.end(), more.begin(), more.end());
         program = Start();
@@ -158,6 +167,22 @@ protected:
         const pid_t pid = Spawn({(folder / "OvelioDurozi").string(), "-z", port, "-m"}, env, &actions);
         posix_spawn_file_actions_destroy(&actions);
         return pid;
+    }
+
+    // The frame memory's name of the programs this test starts, apart from a viewer that runs.
+    static std::string FrameMemoryName() { return "ov-files-test-" + std::to_string(getpid()); }
+    // The names in /dev/shm of the frame memory that the program of process `viewer` made.
+    static std::vector<std::string> FrameMemoriesOf(pid_t viewer) {
+        // "/<name>-<uid>" as the program builds it, then "-<pid>-<16 hex digits>".
+        const std::string start =
+            platform::SharedMemoryObjectName(FrameMemoryName()).substr(1) + "-" + std::to_string(viewer) + "-";
+        std::vector<std::string> names;
+        std::error_code ignored;
+        for (const auto& e : fs::directory_iterator("/dev/shm", ignored)) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind(start, 0) == 0) names.push_back(name);
+        }
+        return names;
     }
 
     // The caption once it reads expected, or the last one read after a few seconds.
@@ -437,6 +462,7 @@ TEST_F(DocumentWaits, AViewerKilledDuringARunLeavesNothingRunningAndItsFolderGoe
 
     ASSERT_EQ(kill(program, SIGKILL), 0);
     EXPECT_EQ(WaitExit(program, 60s), -2000 - SIGKILL);
+    const pid_t killed = program;
     program = -1;
     // Within a second or two nothing of the converter's group runs, and its helper never writes.
     const std::vector<pid_t> left = ovtest::RunningInGroupAfterTwoSeconds(group);
@@ -445,13 +471,20 @@ TEST_F(DocumentWaits, AViewerKilledDuringARunLeavesNothingRunningAndItsFolderGoe
     std::this_thread::sleep_for(2500ms);
     EXPECT_FALSE(fs::exists(root / "late")) << "the converter's helper outlived the killed program";
 
-    // The killed program's run folder stays until the next start, which removes it; a running
-    // viewer's (ours: this test runs) stays.
+    // The killed program's run folder and frame memory stay until the next start, which removes
+    // them; a running viewer's folder (ours: this test runs) stays.
     EXPECT_EQ(RunFolders(), during);
+    EXPECT_EQ(FrameMemoriesOf(killed).size(), 1u);
     const std::string live = "ov-convert-" + std::to_string(getpid()) + "-live01";
     fs::create_directory(root / "tmp" / live);
     ASSERT_NO_FATAL_FAILURE(Launch(StandIn()));
     EXPECT_EQ(RunFolders(), std::vector<std::string>{live});
+    EXPECT_EQ(FrameMemoriesOf(killed), std::vector<std::string>{});
+
+    // The next one ends as usual and takes its frame memory with it.
+    ASSERT_EQ(kill(program, SIGTERM), 0);
+    EXPECT_EQ(WaitExit(program, 60s), 1);
+    EXPECT_EQ(FrameMemoriesOf(program), std::vector<std::string>{});
 }
 
 // ---------------------------------------------------------------- Commands during a wait

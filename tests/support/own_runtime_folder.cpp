@@ -1,0 +1,43 @@
+// A runtime folder of the test program's own when the caller gives none: without
+// XDG_RUNTIME_DIR the toolkit makes "/tmp/runtime-<user>" and leaves it behind. Linked into the
+// test programs by the test helpers of CMake; removed when the program ends.
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace {
+
+class OwnRuntimeFolder {
+public:
+    OwnRuntimeFolder() {
+        // Empty counts as unset, as the toolkit reads it.
+        const char* given = std::getenv("XDG_RUNTIME_DIR");
+        if (given != nullptr && given[0] != '\0') return;
+        // mkdtemp makes it the user's with mode 0700, as the toolkit requires of it.
+        char pattern[] = "/tmp/ov-runtime-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) return;
+        folder_ = pattern;
+        maker_ = getpid();
+        setenv("XDG_RUNTIME_DIR", pattern, 1);
+    }
+    ~OwnRuntimeFolder() {
+        // A forked child that exits leaves it to the process that made it.
+        if (folder_.empty() || getpid() != maker_) return;
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+    OwnRuntimeFolder(const OwnRuntimeFolder&) = delete;
+    OwnRuntimeFolder& operator=(const OwnRuntimeFolder&) = delete;
+
+private:
+    std::string folder_;
+    pid_t maker_ = -1;
+};
+
+const OwnRuntimeFolder runtimeFolder;
+
+}  // namespace

@@ -2,6 +2,10 @@
 # Installs what is missing, builds the release build and starts the viewer; arguments go to the
 # program (for instance -m to run a second instance, -zmq for the remote-command server).
 #
+# Before it starts a viewer, it registers the video transform of the program folder for the user
+# who runs it (ov_regsvr, quiet when it succeeds): the build registered it only for the user who
+# built it, and a user without it would see no network camera.
+#
 # While no room of network cameras is configured (no file in the program folder's durozi/ but
 # the demonstration room's), the demonstration plays: the test media server starts on
 # 127.0.0.1, the room "Demonstration" names its camera "demo", the settings select that room and
@@ -9,8 +13,14 @@
 #
 # While a viewer runs already, the command says so and ends, unless the program would run beside
 # it (-m, or an existing file named): then the demonstration gets a server of its own, the
-# settings are left alone, and the room file goes back as it was when this viewer ends, so that
-# the first viewer's room names its own server again.
+# command leaves the settings alone, and the room file goes back as it was when this viewer ends,
+# so that the first viewer's room names its own server again. That viewer still writes its own
+# settings (its window's place, its mode) into the shared Ovelio.ini when it ends, as every
+# viewer does.
+#
+# OV_RUN_PROGRAM_FOLDER, for the tests: the program folder to run instead of the release build's
+# (a copy of it, with rooms and settings of its own); the release build is still made, and its
+# tools are used.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/media_server_port.sh
@@ -21,9 +31,13 @@ cmake --preset release >/dev/null
 # beside them and the help pages. The tests and the benchmark are left to scripts/test.sh.
 program_targets=(OvelioDurozi ovdll pluginFaussesCouleurs pluginContours pluginNagao pluginTableauVert
   QNRClientVideoFilter ov_regsvr ov_test_media_server ov_help_pages ov_instance_running)
-cmake --build --preset release -j "$(nproc)" --target "${program_targets[@]}"
+# A build with nothing to do prints nothing: the second run's message stays its only line.
+build_plan=$(cmake --build --preset release --target "${program_targets[@]}" -- -n)
+if [ "$build_plan" != "ninja: no work to do." ]; then
+  cmake --build --preset release -j "$(nproc)" --target "${program_targets[@]}"
+fi
 
-program=build/release/program
+program=${OV_RUN_PROGRAM_FOLDER:-build/release/program}
 rooms=$program/durozi
 demo_room=Demonstration
 demo_alias=demo
@@ -69,6 +83,12 @@ if build/release/tools/ov_instance_running; then
     exit 0
   fi
 fi
+
+# The transform of this program folder, in this user's registry (the build registered it only
+# for the user who built it): quiet, and the same entries again when they are there already. A
+# refusal says why in one line, and the viewer starts all the same (its files and local cameras
+# need no transform).
+"$program/ov_regsvr" "$program/libQNRClientVideoFilter.so" >/dev/null || true
 
 if [ -n "$(find "$rooms" -maxdepth 1 -type f -name '*.txt' ! -name "$demo_room.txt" -print -quit)" ]; then
   run_program "$@"

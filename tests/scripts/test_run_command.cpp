@@ -1,22 +1,31 @@
 // The run command (scripts/run.sh) while a viewer that it started runs: a second run without -m
 // says so in one line and changes nothing; a run with -m plays a server of its own and, once it
-// ends, leaves the first viewer's room naming the first viewer's server. The viewers run from the
-// release build's program folder on an X server of the test's own and answer remote commands on
+// ends, leaves the first viewer's room naming the first viewer's server. The viewers run from a
+// copy of the release build's program folder (OV_RUN_PROGRAM_FOLDER; the user's own is never
+// touched), for a user whose home holds no registry yet: the run command registers the video
+// transform itself. They run on an X server of the test's own and answer remote commands on
 // 127.0.0.1; a camera plays when the snapshots that a viewer saves change from one to the next.
+// Everything of the test lies in its own folder and in frame memories of its own name; a guard
+// removes them, and ends the runs and the X server, when the test is killed.
 #include "tests/support/closed_port.h"
+#include "tests/support/leftover_guard.h"
+#include "tests/support/process_group.h"
 #include "tests/support/program_run.h"
 #include "tests/support/remote_client.h"
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -43,44 +52,71 @@ std::string ReadFile(const fs::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// The base name of the test's frame memories (/dev/shm/<base>-<uid>-<pid>-<random>).
+std::string MemoryBase() { return "ov-run-command-test-" + std::to_string(getpid()); }
+
+// Removes the frame memories of that base that are left: a viewer killed keeps its own.
+void RemoveFrameMemories(const std::string& base) {
+    const std::string start = base + "-";
+    std::vector<std::string> names;
+    if (DIR* folder = opendir("/dev/shm")) {
+        while (const dirent* entry = readdir(folder))
+            if (std::strncmp(entry->d_name, start.c_str(), start.size()) == 0) names.push_back(entry->d_name);
+        closedir(folder);
+    }
+    for (const std::string& name : names) shm_unlink(("/" + name).c_str());
+}
+
 class RunCommand : public ::testing::Test {
 protected:
     void SetUp() override {
         char pattern[] = "/tmp/ov-run-command-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root = pattern;
+        program = root / "program";
+        settingsFile = program / "Ovelio.ini";
+        roomFile = program / "durozi" / "Demonstration.txt";
+        ASSERT_TRUE(guard.start(root.string(), MemoryBase()));
         fs::create_directories(root / "home");
-        // The program folder's settings and rooms as the test finds them go back afterwards; the
-        // demonstration room is the only one meanwhile, and the first start a first launch.
-        if (fs::exists(settingsFile)) fs::rename(settingsFile, root / "kept.ini");
-        if (fs::exists(kProgram / "durozi")) fs::rename(kProgram / "durozi", root / "kept-durozi");
-        fs::create_directories(kProgram / "durozi");
+        fs::create_directories(root / "tmp");
+        // The program folder as the build makes it, without the user's settings and rooms: the
+        // demonstration room is the only one, and the first start a first launch. The folder above
+        // it is private (mkdtemp), or the plug-ins and the transform would be refused.
+        fs::create_directories(program / "durozi");
+        for (const fs::directory_entry& entry : fs::directory_iterator(kProgram)) {
+            const std::string name = entry.path().filename().string();
+            if (name == "Ovelio.ini" || name == "durozi") continue;
+            fs::copy(entry.path(), program / name, fs::copy_options::recursive);
+        }
+        // No registry in the home folder, nor one named by the environment: the run command
+        // registers the transform of its program folder itself.
         env = {"HOME=" + (root / "home").string(),
                "XDG_RUNTIME_DIR=" + root.string(),
                "XDG_CONFIG_HOME=" + (root / "home" / ".config").string(),
+               "TMPDIR=" + (root / "tmp").string(),
                "QT_QPA_PLATFORM=xcb",
                "OV_REMOTE_INTERFACE=127.0.0.1",
-               "OV_REGISTRY_FILE=" + (root / "registry.reg").string()};
-        const pid_t registering = programrun::Spawn(
-            {(kProgram / "ov_regsvr").string(), (kProgram / "libQNRClientVideoFilter.so").string()}, env);
-        ASSERT_EQ(WaitExit(registering, 30s), 0);
+               "OV_SHARED_FRAME_NAME=" + MemoryBase(),
+               "OV_RUN_PROGRAM_FOLDER=" + program.string(),
+               "OV_REGISTRY_FILE"};
         ASSERT_TRUE(xserver.start());
+        guard.watchXServer(xserver.pid(), xserver.display());
         env.push_back("DISPLAY=" + xserver.display());
     }
 
     void TearDown() override {
         for (const pid_t run : runs) {
-            if (run <= 0 || kill(run, 0) != 0) continue;
-            // The run command ends once its program has: the program first.
-            programrun::Capture("pkill -KILL -P " + std::to_string(run) + " -x OvelioDurozi");
-            WaitExit(run, 30s);
+            if (run <= 0) continue;
+            // The run command, its server and its program end as on a termination signal at the
+            // terminal: the program as on Quit, then the run command, which stops its server.
+            if (waitpid(run, nullptr, WNOHANG) == 0) {
+                kill(-run, SIGTERM);
+                WaitExit(run, 30s);
+            }
+            if (!ovtest::RunningInGroupAfterTwoSeconds(run).empty()) kill(-run, SIGKILL);
         }
+        RemoveFrameMemories(MemoryBase());
         std::error_code ignored;
-        fs::remove(settingsFile, ignored);
-        fs::remove_all(kProgram / "durozi", ignored);
-        if (fs::exists(root / "kept.ini")) fs::rename(root / "kept.ini", settingsFile);
-        if (fs::exists(root / "kept-durozi")) fs::rename(root / "kept-durozi", kProgram / "durozi");
-        if (!fs::exists(kProgram / "durozi")) fs::create_directories(kProgram / "durozi");
         fs::remove_all(root, ignored);
     }
 
@@ -94,10 +130,27 @@ protected:
                                          0600);
         posix_spawn_file_actions_addopen(&actions, 2, (root / (name + ".err")).c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
-        const pid_t pid = programrun::Spawn(args, env, &actions);
+        // In a process group of its own: what it starts ends with it.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        const pid_t pid = programrun::Spawn(args, env, &actions, &attributes);
         posix_spawn_file_actions_destroy(&actions);
-        runs.push_back(pid);
+        posix_spawnattr_destroy(&attributes);
+        if (pid > 0) {
+            guard.watchGroup(pid);
+            runs.push_back(pid);
+        }
         return pid;
+    }
+
+    // Waits at most limit for the run command to end, as WaitExit; once nothing of its group runs
+    // any more, the guard forgets the group.
+    int WaitRun(pid_t run, std::chrono::seconds limit) {
+        const int code = WaitExit(run, limit);
+        if (ovtest::RunningInGroupAfterTwoSeconds(run).empty()) guard.forgetGroup(run);
+        return code;
     }
 
     // Waits until the viewer of that run answers a remote request; false when the run ended first
@@ -155,9 +208,12 @@ protected:
         ASSERT_TRUE(Plays(*first)) << ReadFile(root / "first.err");
     }
 
-    const fs::path settingsFile = kProgram / "Ovelio.ini";
-    const fs::path roomFile = kProgram / "durozi" / "Demonstration.txt";
+    // Declared first, released last: after the X server has ended.
+    ovtest::LeftoverGuard guard;
     fs::path root;
+    fs::path program;
+    fs::path settingsFile;
+    fs::path roomFile;
     std::vector<std::string> env;
     programrun::XServer xserver;
     std::vector<pid_t> runs;
@@ -173,13 +229,13 @@ TEST_F(RunCommand, ASecondRunWithoutMinusMSaysSoInOneLineAndLeavesTheFirstViewer
 
     const pid_t second = StartRun({}, "second");
     ASSERT_GT(second, 0);
-    EXPECT_EQ(WaitExit(second, 300s), 0);
+    EXPECT_EQ(WaitRun(second, 300s), 0);
     const std::string said = ReadFile(root / "second.err");
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     EXPECT_NE(said.find("running already"), std::string::npos) << said;
     EXPECT_NE(said.find("bash scripts/run.sh -m"), std::string::npos) << said;
-    EXPECT_EQ(ReadFile(root / "second.out").find("demonstration camera"), std::string::npos)
-        << "a server of its own was started";
+    // That line is all: no build step (the build has nothing to do), no server of its own.
+    EXPECT_EQ(ReadFile(root / "second.out"), "");
     EXPECT_EQ(ReadFile(roomFile), room);
     EXPECT_EQ(ReadFile(settingsFile), settings);
 
@@ -201,7 +257,7 @@ TEST_F(RunCommand, AMinusMRunPlaysAServerOfItsOwnAndLeavesTheFirstViewersCameraP
     EXPECT_NE(ReadFile(root / "second.out").find("demonstration camera"), std::string::npos);
     EXPECT_TRUE(Plays(viewer));
     EXPECT_EQ(viewer.ask("quit"), "ok");
-    EXPECT_EQ(WaitExit(second, 60s), 0) << ReadFile(root / "second.err");
+    EXPECT_EQ(WaitRun(second, 60s), 0) << ReadFile(root / "second.err");
 
     EXPECT_EQ(ReadFile(roomFile), room) << "the room names the server of the second run, which has stopped";
     ASSERT_TRUE(ReadsItsRoomAgain(*first));

@@ -1,25 +1,36 @@
 #!/usr/bin/env bash
-# The run command (scripts/run.sh) on a release build that is made already: it compiles and links
-# nothing again, and it ends with 0 when the program ends normally (a termination signal it hears
-# ends it as Quit does, with the program's exit code 1) and with the program's own status
-# otherwise. SOURCE is the top of the tree; the program runs on an X server of the test's own.
+# The run command (scripts/run.sh) on a release build that is made already: it runs no build step
+# (its build, with nothing to do, says nothing), and it ends with 0 when the program ends normally
+# (a termination signal it hears ends it as Quit does, with the program's exit code 1) and with
+# the program's own status otherwise. SOURCE is the top of the tree; the program runs on an X
+# server of the test's own, from a copy of the release build's program folder
+# (OV_RUN_PROGRAM_FOLDER: the user's settings and rooms are never touched), with frame memories of
+# a name of its own, removed afterwards (the killed program leaves its own).
 set -euo pipefail
 top=$1
 cd "$top"
 work=$(mktemp -d)
+memories=ov-run-command-script-$$
 xvfb=""
 runner=""
 
 cleanup() {
   if [ -n "$runner" ]; then
-    pkill -KILL -P "$runner" -x OvelioDurozi 2>/dev/null || true
-    kill "$runner" 2>/dev/null || true
+    # The run command runs in a process group of its own: it, its server and its program.
+    kill -TERM -- "-$runner" 2>/dev/null || true
+    for _ in $(seq 1 100); do
+      kill -0 "$runner" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -KILL -- "-$runner" 2>/dev/null || true
   fi
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
   wait 2>/dev/null || true
+  rm -f "/dev/shm/$memories-"*
   rm -rf "$work"
 }
 trap cleanup EXIT
+trap 'exit 130' INT TERM
 
 # As the other program tests have theirs: a display number drawn far above those that other
 # servers take first, no reset when its last client leaves (the program would find it
@@ -50,8 +61,13 @@ if ! start_xvfb; then
   echo "no X server could be had"
   exit 1
 fi
-mkdir -p "$work/home"
+mkdir -p "$work/home" "$work/tmp"
 mkdir -m 700 "$work/runtime"
+# The program folder as the build makes it, without the user's settings and rooms; mktemp's folder
+# above it is private, or the plug-ins and the transform would be refused.
+mkdir -p "$work/program/durozi"
+find build/release/program -mindepth 1 -maxdepth 1 ! -name Ovelio.ini ! -name durozi \
+  -exec cp -a -t "$work/program" {} +
 
 # Starts the run command, waits for the program's main window (not its splash), sends the program
 # SIGNAL and sets status to the run command's status. Not run in a subshell: the cleanup must
@@ -59,7 +75,10 @@ mkdir -m 700 "$work/runtime"
 status=""
 run_and_end_with() {
   local signal=$1 log=$2 pid=""
-  HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" bash scripts/run.sh -m >"$log" 2>&1 &
+  # setsid: a process group of its own, which the cleanup ends whole.
+  env -u OV_REGISTRY_FILE HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/runtime" \
+    TMPDIR="$work/tmp" OV_SHARED_FRAME_NAME="$memories" OV_RUN_PROGRAM_FOLDER="$work/program" \
+    setsid bash scripts/run.sh -m >"$log" 2>&1 &
   runner=$!
   for _ in $(seq 1 1200); do
     pid=$(pgrep -P "$runner" -x OvelioDurozi || true)
@@ -85,6 +104,12 @@ if grep -Eq '(Building|Linking) [A-Z]+ ' "$work/normal.log"; then
   grep -E '(Building|Linking) [A-Z]+ ' "$work/normal.log" | head -n 5
   exit 1
 fi
+# Nor any other step: a build with nothing to do runs none, and says nothing.
+if grep -Eq '^\[[0-9]+/[0-9]+\] |^ninja: ' "$work/normal.log"; then
+  echo "the run command's build, with nothing to do, said:"
+  grep -E '^\[[0-9]+/[0-9]+\] |^ninja: ' "$work/normal.log" | head -n 5
+  exit 1
+fi
 if [ "$status" != 0 ]; then
   echo "after a normal end of the program the run command ended with $status, not 0"
   exit 1
@@ -94,4 +119,4 @@ if [ "$status" != 137 ]; then
   echo "after the program was killed the run command ended with $status, not 137 (passed on)"
   exit 1
 fi
-echo "the run command compiled and linked nothing, ended with 0 after a normal end and passed on 137"
+echo "the run command built nothing, ended with 0 after a normal end and passed on 137"

@@ -28,7 +28,7 @@ namespace programrun {
 // Runs args with this process's environment changed by env: "NAME=value" sets, a bare name
 // unsets. Returns the child's pid, or -1.
 inline pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                   posix_spawn_file_actions_t* actions = nullptr) {
+                   posix_spawn_file_actions_t* actions = nullptr, const posix_spawnattr_t* attributes = nullptr) {
     std::vector<std::string> all = env;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
@@ -47,7 +47,7 @@ inline pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::
     for (const std::string& e : all) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
     pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], actions, nullptr, argv.data(), envp.data()) != 0) return -1;
+    if (posix_spawn(&pid, argv[0], actions, attributes, argv.data(), envp.data()) != 0) return -1;
     return pid;
 }
 
@@ -132,6 +132,9 @@ public:
 
     // ":N"
     const std::string& display() const { return display_; }
+
+    // The server's process, -1 before start() succeeded.
+    pid_t pid() const { return display_.empty() ? -1 : pid_; }
 
 private:
     bool startOn(int wanted) {

@@ -100,7 +100,7 @@ protected:
                "OV_RUN_PROGRAM_FOLDER=" + program.string(),
                "OV_REGISTRY_FILE"};
         ASSERT_TRUE(xserver.start());
-        guard.watchXServer(xserver.pid(), xserver.display());
+        guard.watchXServer(xserver.pid());
         env.push_back("DISPLAY=" + xserver.display());
     }
 

@@ -34,11 +34,12 @@ trap 'exit 130' INT TERM
 
 # As the other program tests have theirs: a display number drawn far above those that other
 # servers take first, no reset when its last client leaves (the program would find it
-# restarting), ready once it has written its number.
+# restarting), listening on the abstract socket alone (nothing left in /tmp), ready once it has
+# written its number.
 start_xvfb() {
   for _ in $(seq 1 10); do
     : >"$work/display"
-    Xvfb ":$((1000 + RANDOM % 29000))" -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset \
+    Xvfb ":$((1000 + RANDOM % 29000))" -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -nolisten unix -noreset \
       3>"$work/display" >/dev/null 2>&1 &
     xvfb=$!
     for _ in $(seq 1 200); do

@@ -6,8 +6,8 @@
 // tree does not reach it either. It holds one end of a socket whose other end only the test holds
 // (close-on-exec: none of the test's children inherits it). It reads what it is to watch from
 // there; when the socket closes without "done", the test has died, and the guard ends the process
-// groups (SIGTERM, SIGKILL after ten seconds), then the X server (removing its socket in /tmp
-// when a kill left it), removes the frame memories and the folder. After "done" it
+// groups (SIGTERM, SIGKILL after ten seconds), then the X server (it listens on the abstract
+// socket alone, which goes with it), removes the frame memories and the folder. After "done" it
 // ends doing nothing: the test cleaned up itself.
 #pragma once
 
@@ -74,10 +74,8 @@ public:
     // That group has ended: its number, free again, is no longer the test's.
     void forgetGroup(pid_t group) { say("ended " + std::to_string(group)); }
 
-    // The X server `pid` serving `display` (":N") is ended with the test.
-    void watchXServer(pid_t pid, const std::string& display) {
-        say("xserver " + std::to_string(pid) + " " + display.substr(display.find(':') + 1));
-    }
+    // The X server `pid` is ended with the test.
+    void watchXServer(pid_t pid) { say("xserver " + std::to_string(pid)); }
 
     // The test has cleaned up itself: the guard ends and touches nothing.
     void release() {
@@ -137,23 +135,17 @@ end_them() {
   done
 }
 (
-  groups=() xserver="" display=""
+  groups=() xserver=""
   while read -r what a b; do
     case $what in
       group) groups+=("-$a") ;;
       ended) for i in "${!groups[@]}"; do [ "${groups[i]}" = "-$a" ] && unset "groups[i]"; done ;;
-      xserver) xserver=$a display=$b ;;
+      xserver) xserver=$a ;;
       done) exit 0 ;;
     esac
   done
   end_them "${groups[@]}"
-  if [ -n "$xserver" ]; then
-    end_them "$xserver"
-    # Its socket, when a kill left it: only while no server listens there (its lock file it
-    # never keeps, started with -displayfd).
-    socket=/tmp/.X11-unix/X$display
-    if [ -S "$socket" ] && ! grep -q " $socket\$" /proc/net/unix; then rm -f "$socket"; fi
-  fi
+  [ -n "$xserver" ] && end_them "$xserver"
   rm -f -- "$memories"*
   rm -rf -- "$root"
 ) <&3 3<&- &

@@ -8,6 +8,7 @@
 // Everything of the test lies in its own folder and in frame memories of its own name; a guard
 // removes them, and ends the runs and the X server, when the test is killed.
 #include "tests/support/closed_port.h"
+#include "tests/support/frame_memories.h"
 #include "tests/support/leftover_guard.h"
 #include "tests/support/process_group.h"
 #include "tests/support/program_run.h"
@@ -15,17 +16,14 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -54,18 +52,6 @@ std::string ReadFile(const fs::path& p) {
 
 // The base name of the test's frame memories (/dev/shm/<base>-<uid>-<pid>-<random>).
 std::string MemoryBase() { return "ov-run-command-test-" + std::to_string(getpid()); }
-
-// Removes the frame memories of that base that are left: a viewer killed keeps its own.
-void RemoveFrameMemories(const std::string& base) {
-    const std::string start = base + "-";
-    std::vector<std::string> names;
-    if (DIR* folder = opendir("/dev/shm")) {
-        while (const dirent* entry = readdir(folder))
-            if (std::strncmp(entry->d_name, start.c_str(), start.size()) == 0) names.push_back(entry->d_name);
-        closedir(folder);
-    }
-    for (const std::string& name : names) shm_unlink(("/" + name).c_str());
-}
 
 class RunCommand : public ::testing::Test {
 protected:
@@ -115,7 +101,8 @@ protected:
             }
             if (!ovtest::RunningInGroupAfterTwoSeconds(run).empty()) kill(-run, SIGKILL);
         }
-        RemoveFrameMemories(MemoryBase());
+        // A viewer killed keeps its frame memory.
+        ovtest::RemoveFrameMemories(MemoryBase() + "-");
         std::error_code ignored;
         fs::remove_all(root, ignored);
     }

@@ -8,6 +8,7 @@
 // that fails to load stops the playing camera as its own stop does.
 #include "tests/support/closed_port.h"
 #include "tests/support/file_fixtures.h"
+#include "tests/support/frame_memories.h"
 #include "tests/support/media_server.h"
 #include "tests/support/process_group.h"
 #include "tests/support/program_run.h"
@@ -176,13 +177,7 @@ protected:
         // "/<name>-<uid>" as the program builds it, then "-<pid>-<16 hex digits>".
         const std::string start =
             platform::SharedMemoryObjectName(FrameMemoryName()).substr(1) + "-" + std::to_string(viewer) + "-";
-        std::vector<std::string> names;
-        std::error_code ignored;
-        for (const auto& e : fs::directory_iterator("/dev/shm", ignored)) {
-            const std::string name = e.path().filename().string();
-            if (name.rfind(start, 0) == 0) names.push_back(name);
-        }
-        return names;
+        return ovtest::FrameMemoryNames(start);
     }
 
     // The caption once it reads expected, or the last one read after a few seconds.

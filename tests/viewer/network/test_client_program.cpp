@@ -6,6 +6,7 @@
 #include "platform/bitmap/Bitmap24.h"
 #include "platform/image/jpeg_file.h"
 #include "tests/support/closed_port.h"
+#include "tests/support/frame_memories.h"
 #include "tests/support/media_server.h"
 #include "tests/support/program_run.h"
 #include "tests/support/remote_client.h"
@@ -13,9 +14,7 @@
 
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -135,22 +134,13 @@ std::optional<Shown> FirstFrame(Viewer& viewer, int width, int height) {
 }
 
 // The objects of the frame memories with the given base, in the system's folder of them.
-std::vector<std::string> FrameMemories(const std::string& base) {
-    const std::string start = base + "-";
-    std::vector<std::string> found;
-    if (DIR* folder = opendir("/dev/shm")) {
-        while (const dirent* entry = readdir(folder))
-            if (std::strncmp(entry->d_name, start.c_str(), start.size()) == 0) found.push_back(entry->d_name);
-        closedir(folder);
-    }
-    return found;
-}
+std::vector<std::string> FrameMemories(const std::string& base) { return ovtest::FrameMemoryNames(base + "-"); }
 
 // Removes the frame memories with the given base when it goes: what a failed run may leave.
 struct MemorySweep {
     std::string base;
     ~MemorySweep() {
-        for (const std::string& name : FrameMemories(base)) shm_unlink(("/" + name).c_str());
+        ovtest::RemoveFrameMemories(base + "-");
     }
 };
 

@@ -133,6 +133,20 @@ int resolveNamed(const std::string& path, std::string& file, std::vector<NamedEn
     return 0;
 }
 
+// Empty when `folder` is a folder that nobody but the user or root may change; else what is
+// wrong with it. A sticky folder that others may write counts as such when `stickyAccepted`
+// (others may rename or remove only their own entries there), and `shared` then says it is one.
+std::string untrustedFolder(const std::string& folder, bool stickyAccepted, bool& shared) {
+    struct stat st {};
+    if (lstat(folder.c_str(), &st) != 0) return "the folder " + folder + " cannot be examined: " + std::strerror(errno);
+    if (!S_ISDIR(st.st_mode)) return "the folder " + folder + " is not a folder";
+    shared = stickyAccepted && (st.st_mode & S_ISVTX) != 0 && (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+    if (shared) st.st_mode &= ~(S_IWGRP | S_IWOTH);
+    if (const std::string why = NotPrivateReason(st, TrustedOwner::UserOrRoot); !why.empty())
+        return "the folder " + folder + " " + why;
+    return {};
+}
+
 // The check of UntrustedLibraryReason; `checked` receives what the resolved file was.
 std::string untrustedLibrary(const std::string& path, std::string& real, struct stat& checked) {
     std::string file;
@@ -150,26 +164,16 @@ std::string untrustedLibrary(const std::string& path, std::string& real, struct 
     // sound: others may rename or remove only their own entries there, and the entry below is
     // checked in turn.
     const std::string own = parentFolder(file);
+    bool shared = false;
     for (std::string folder = own;; folder = parentFolder(folder)) {
-        if (lstat(folder.c_str(), &st) != 0)
-            return "the folder " + folder + " cannot be examined: " + std::strerror(errno);
-        if (!S_ISDIR(st.st_mode)) return "the folder " + folder + " is not a folder";
-        if (folder != own && (st.st_mode & S_ISVTX) != 0) st.st_mode &= ~(S_IWGRP | S_IWOTH);
-        if (const std::string why = NotPrivateReason(st, TrustedOwner::UserOrRoot); !why.empty())
-            return "the folder " + folder + " " + why;
+        if (std::string why = untrustedFolder(folder, folder != own, shared); !why.empty()) return why;
         if (folder == "/") break;
     }
     // The same holds for every folder that the path as named passes through: whoever may write
     // one may put another link in place of one there, and so choose the library. In a sticky
     // folder others may still own a link of their own, which they may replace at will.
     for (const NamedEntry& e : named) {
-        if (lstat(e.folder.c_str(), &st) != 0)
-            return "the folder " + e.folder + " cannot be examined: " + std::strerror(errno);
-        if (!S_ISDIR(st.st_mode)) return "the folder " + e.folder + " is not a folder";
-        const bool shared = (st.st_mode & S_ISVTX) != 0 && (st.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-        if (shared) st.st_mode &= ~(S_IWGRP | S_IWOTH);
-        if (const std::string why = NotPrivateReason(st, TrustedOwner::UserOrRoot); !why.empty())
-            return "the folder " + e.folder + " " + why;
+        if (std::string why = untrustedFolder(e.folder, true, shared); !why.empty()) return why;
         if (shared && e.st.st_uid != geteuid() && e.st.st_uid != 0)
             return (S_ISLNK(e.st.st_mode) ? "the link " : "the folder ") + e.entry + " is owned by user " +
                    std::to_string(e.st.st_uid);

@@ -190,7 +190,8 @@ inline void WriteSparse(const std::string& file, const std::string& head, std::u
 // The body of a stand-in image converter for the document pages: it answers the start-up probe;
 // asked for page n of a document D, it appends the line "<D's file name> <n>" to the file named
 // by OV_TEST_LOG, then, when the file "D.n.sleep" exists, removes it, sleeps the seconds it
-// holds and makes the file "D.n.slept", and writes the bitmap "D.n.bmp" as the page.
+// holds and makes the file "D.n.slept"; waits as long as the file "D.n.hold" exists; and writes
+// the bitmap "D.n.bmp" as the page.
 inline std::string PagesStandIn() {
     return "[ \"$1\" = -version ] && exit 0\n"
            "link=${3#*:}\n"
@@ -204,6 +205,7 @@ inline std::string PagesStandIn() {
            "  sleep \"$seconds\"\n"
            "  : > \"$document.$page.slept\"\n"
            "fi\n"
+           "while [ -e \"$document.$page.hold\" ]; do sleep 0.01; done\n"
            "exec cp \"$document.$page.bmp\" \"${8#bmp:}\"\n";
 }
 

@@ -200,6 +200,19 @@ inline std::vector<unsigned long> FindWindows(const std::string& display, const 
     return ids;
 }
 
+// Whether, within limit, no visible window's caption matches the pattern any more.
+inline bool WindowsGone(const std::string& display, const std::string& pattern,
+                        std::chrono::seconds limit = std::chrono::seconds(20)) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        if (Capture("DISPLAY=" + display + " xdotool search --onlyvisible --name '" + pattern + "' 2>/dev/null")
+                .empty())
+            return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
 // The caption of a window, without its line end.
 inline std::string WindowName(const std::string& display, unsigned long id) {
     std::string name = Capture("DISPLAY=" + display + " xdotool getwindowname " + std::to_string(id) + " 2>/dev/null");

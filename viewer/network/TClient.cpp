@@ -209,8 +209,9 @@ void TClient::Timer1Timer() {
                 return true;  // taken, shown or not
             });
         // Pending messages run while the bitmap stays marked busy: a frame processed meanwhile
-        // works on the main window's previous copy. A remote command and the user's input wait
-        // until the poll has ended: a snapshot they ask for would meet the busy bitmap and be lost.
+        // works on the main window's previous copy. A remote command, the remote keystrokes and
+        // the user's input wait until the poll has ended: a snapshot they ask for would meet the
+        // busy bitmap and be lost, and a dialog they open would keep the poll from ending.
         {
             const platform::MainThreadHold commandsWait;
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

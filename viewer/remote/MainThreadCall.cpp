@@ -12,6 +12,7 @@ struct MainThreadCall::Gate {
     std::mutex mutex;
     std::condition_variable changed;
     bool closing = false;
+    int waiting = 0;
 };
 
 namespace {
@@ -38,6 +39,11 @@ void MainThreadCall::close() {
         gate_->closing = true;
     }
     gate_->changed.notify_all();
+}
+
+int MainThreadCall::waiting() const {
+    std::lock_guard lock(gate_->mutex);
+    return gate_->waiting;
 }
 
 bool MainThreadCall::closing() const {
@@ -85,7 +91,9 @@ std::optional<std::string> MainThreadCall::call(std::function<std::string()> wor
     if (!queued) return std::nullopt;
 
     std::unique_lock lock(gate_->mutex);
+    ++gate_->waiting;
     gate_->changed.wait(lock, [&] { return job->state == Job::State::Done || gate_->closing; });
+    --gate_->waiting;
     if (job->state == Job::State::Done) return std::move(job->reply);
     job->state = Job::State::Abandoned;
     return std::nullopt;

@@ -29,6 +29,9 @@ public:
     // application's exception handler.
     std::optional<std::string> call(std::function<std::string()> work);
 
+    // Any thread: how many callers have handed their call over and wait for it.
+    int waiting() const;
+
     // Any thread: callers stop waiting, now and from now on.
     void close();
     bool closing() const;

@@ -1,11 +1,15 @@
 #include "viewer/remote/SendKeys.h"
 
+#include "platform/qt/main_thread_hold.h"
+
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
 
 #include <algorithm>
 #include <array>
+#include <deque>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -204,11 +208,30 @@ private:
 SendKeysResult ParseSendKeys(const QString& text) { return Parser(text).run(); }
 
 void PostKeyStrokes(QObject* receiver, const std::vector<KeyStroke>& keys) {
-    if (receiver == nullptr) return;
+    if (receiver == nullptr || keys.empty()) return;
+    struct Pending {
+        QEvent::Type type;
+        KeyStroke key;
+    };
+    auto pending = std::make_shared<std::deque<Pending>>();
     for (const auto& key : keys) {
-        QCoreApplication::postEvent(receiver, new QKeyEvent(QEvent::KeyPress, key.key, key.modifiers, key.text));
-        QCoreApplication::postEvent(receiver, new QKeyEvent(QEvent::KeyRelease, key.key, key.modifiers, key.text));
+        pending->push_back({QEvent::KeyPress, key});
+        pending->push_back({QEvent::KeyRelease, key});
     }
+    // One queued delivery per event, each of which sends the next key in order: a key kept by a
+    // hold and queued again later cannot overtake the ones behind it. A key that opens a dialog
+    // leaves the following ones to the dialog's event loop, as typed keys would.
+    const auto deliverNext = [receiver, pending] {
+        if (pending->empty()) return;
+        const Pending next = pending->front();
+        pending->pop_front();
+        QKeyEvent event(next.type, next.key.key, next.key.modifiers, next.key.text);
+        QCoreApplication::sendEvent(receiver, &event);
+    };
+    for (std::size_t n = pending->size(); n > 0; --n)
+        QMetaObject::invokeMethod(
+            receiver, [receiver, deliverNext] { platform::MainThreadHold::runWhenReleased(receiver, deliverNext); },
+            Qt::QueuedConnection);
 }
 
 void ShowSendKeysErrors(QWidget* parent, const QStringList& errors) {

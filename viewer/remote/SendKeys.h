@@ -37,7 +37,10 @@ struct SendKeysResult {
 
 SendKeysResult ParseSendKeys(const QString& text);
 
-// Main thread: posts a press and a release per stroke to receiver, in order.
+// Main thread: queues a press and a release per stroke for receiver, in order, each delivered as
+// a typed key from the event loop. While the main thread holds its work (a poll or a wait that
+// lets events run) the keys wait until it ends, as they would for a busy thread: a key that opens
+// a dialog or asks for a snapshot never runs inside it.
 void PostKeyStrokes(QObject* receiver, const std::vector<KeyStroke>& keys);
 
 // Main thread: one message box captioned "SendKeys" per error, shown without waiting, so that

@@ -1056,8 +1056,8 @@ TEST_F(MainFiles, ACommandHandedOverDuringAWaitRunsAfterItAndOneDocumentIsShown)
     const std::string program = tools / "pages", log = tools / "log";
     EnvScope named("OV_CONVERTER", program.c_str());
     EnvScope logged("OV_TEST_LOG", log.c_str());
-    // The opening of a document that looks endless lasts this long.
-    EnvScope limit("OV_CONVERTER_TIME_LIMIT_MS", "1500");
+    // Longer than any wait here: each one ends once the command has been handed over.
+    EnvScope limit("OV_CONVERTER_TIME_LIMIT_MS", "20000");
     const std::array<std::array<int, 3>, 3> colours = {kRed, kGreen, kBlue};
     const auto writePages = [this](const std::string& document, const std::vector<std::array<double, 3>>& pages,
                                    std::size_t firstColour, const std::array<std::array<int, 3>, 3>& bgr) {
@@ -1106,16 +1106,23 @@ TEST_F(MainFiles, ACommandHandedOverDuringAWaitRunsAfterItAndOneDocumentIsShown)
         ASSERT_TRUE(w.fOuvrirDocument(dir / "a.pdf"));
         labels->clear();
         std::remove(log.c_str());
-        testfiles::WriteBytes(dir / "a.pdf.1.sleep", "1");
-        // The command comes from the remote-command thread once the wait has begun: the converter
-        // has started, or the endless document is being counted.
+        // The page's converter holds until it is told; the endless document is counted until the
+        // program is asked to end.
+        testfiles::WriteBytes(dir / "a.pdf.1.hold", "");
         MainThreadCall mainThread;
-        std::atomic<bool> asked{false}, ran{false}, answered{false};
+        std::atomic<bool> handedOver{false}, ran{false}, answered{false};
+        if (c.wait == Wait::EndlessOpening)
+            w.endRequested = [&handedOver] {
+                if (!handedOver) return false;
+                // What was handed over reaches the wait before it ends.
+                QCoreApplication::sendPostedEvents();
+                return true;
+            };
+        // The command comes from the remote-command thread once the converter has started, or
+        // while the endless document is being counted.
         std::thread remote([&] {
             for (int i = 0; i < 200 && c.wait == Wait::NextPage && testfiles::ReadBytes(log).empty(); ++i)
                 std::this_thread::sleep_for(10ms);
-            std::this_thread::sleep_for(100ms);
-            asked = true;
             const std::string displayed = dir / c.displayed;
             mainThread.call([&w, &ran, displayed] {
                 ran = true;
@@ -1124,11 +1131,19 @@ TEST_F(MainFiles, ACommandHandedOverDuringAWaitRunsAfterItAndOneDocumentIsShown)
             });
             answered = true;
         });
+        // The wait ends only once the command is handed over, however late its thread.
+        std::thread release([&] {
+            for (int i = 0; i < 2000 && mainThread.waiting() == 0 && !answered; ++i) std::this_thread::sleep_for(10ms);
+            handedOver = mainThread.waiting() > 0;
+            std::remove((dir / "a.pdf.1.hold").c_str());
+        });
         if (c.wait == Wait::NextPage)
             w.fPageSuivante();
         else
             w.fOuvrirDocument(dir / "endless.pdf");
-        EXPECT_TRUE(asked) << "the command came after the wait";
+        w.endRequested = nullptr;
+        release.join();
+        EXPECT_TRUE(handedOver) << "the wait ended before the command was handed over";
         EXPECT_FALSE(ran) << "the command ran inside the wait";
         for (int i = 0; i < 1000 && !answered; ++i) {
             QCoreApplication::processEvents();
@@ -1151,7 +1166,6 @@ TEST_F(MainFiles, ACommandHandedOverDuringAWaitRunsAfterItAndOneDocumentIsShown)
         EXPECT_EQ((std::array<int, 3>{middle[0], middle[1], middle[2]}), c.colour);
         EXPECT_TRUE(SameBytes(w.frame.displayBitmap, w.frame.sourceBitmap));
     }
-    std::remove((dir / "a.pdf.1.sleep").c_str());
 }
 
 // ---------------------------------------------------------------- Deleting

@@ -337,24 +337,26 @@ TEST_F(Client, ACommandArrivingDuringThePollRunsAfterItWithTheBitmapFree) {
     client->SetSourceBitmap(bitmap, busy);
     MainThreadCall calls;
     std::thread remote;
-    std::atomic<bool> handingOver{false};
     std::string seen;  // what the command found, on the main thread
     std::optional<std::string> reply;
+    bool queuedInThePoll = false;
     client->SetFrameGate([&] {
         // The command comes while the poll holds the bitmap, before it lets messages run.
         remote = std::thread([&] {
-            handingOver = true;
             reply = calls.call([&] {
                 seen = busy != 0 ? "busy" : "free";
                 return seen;
             });
         });
-        while (!handingOver) std::this_thread::yield();
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // its hand-over is queued by then
+        QElapsedTimer waited;
+        waited.start();
+        while (calls.waiting() == 0 && waited.elapsed() < 20000) std::this_thread::yield();
+        queuedInThePoll = calls.waiting() > 0;
         return true;
     });
     Write(1, 4, 4);
     client->Timer1Timer();
+    EXPECT_TRUE(queuedInThePoll) << "the command was not handed over while the poll held the bitmap";
     EXPECT_EQ(busy, 0);
     EXPECT_EQ(client->lastTaken(), 1);
     ASSERT_TRUE(RunEventsUntil([&] { return !seen.empty(); }));

@@ -19,6 +19,9 @@
 #include "viewer/network/NetworkCameras.h"
 #include "viewer/network/RoomFile.h"
 #include "viewer/network/TClient.h"
+#include "viewer/remote/MainThreadCall.h"
+#include "viewer/remote/RemoteCommands.h"
+#include "viewer/remote/SendKeys.h"
 #include "viewer/settings/OvSettings.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +38,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -441,6 +445,60 @@ TEST_F(ClientEndToEnd, StillPictureStaysWhenTheExpertOptionsCloseWithTheCameraRu
         EXPECT_EQ(w.windowTitle(), caption);
     }
     EXPECT_EQ(stops->count, 0);
+}
+
+// The remote keystrokes are handed over just before a poll, which lets pending events run while
+// it holds the source bitmap: F8 opens the modal expert options dialog. While it is open, the
+// remote commands are answered, and the snapshot asked for is taken, the bitmap free again.
+TEST_F(ClientEndToEnd, ARemoteKeyMeetingThePollOpensItsDialogWithTheCommandsAnswered) {
+    ovtest::MediaServer server({"--width", "160", "--height", "120", "--fps", "25", "--codec", "raw"});
+    ASSERT_GT(server.port(), 0);
+    SetCamera(0, "cam1", server.address());
+    settings.images.saveFolder.AssignWhole(folder_ + "/");
+    TFMain& w = Start();
+    ASSERT_TRUE(FrameOfSize(160, 120));
+    RemoteOptions options;
+    MainThreadCall mainThread;
+    const RemoteContext context{options, w, mainThread};
+
+    // Seen from the dialog's own event loop: once it shows, a peer asks for the status and a
+    // snapshot; the dialog closes when both are answered, or after a generous time.
+    std::thread peer;
+    std::atomic<bool> answered{false};
+    std::string status, save;
+    bool answeredWhileOpen = false, closed = false;
+    QElapsedTimer open;
+    QTimer watcher;
+    watcher.setInterval(10);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        if (!peer.joinable()) {
+            open.start();
+            peer = std::thread([&] {
+                status = AnswerRequest(context, "status");
+                save = AnswerRequest(context, "save");
+                answered = true;
+            });
+            return;
+        }
+        if (!answered && open.elapsed() < 10000) return;
+        answeredWhileOpen = answered;
+        watcher.stop();
+        dialog->reject();
+        closed = true;
+    });
+    watcher.start();
+
+    PostKeyStrokes(&w, ParseSendKeys(QStringLiteral("{F8}")).keys);
+    client->Timer1Timer();
+    EXPECT_TRUE(RunUntil([&] { return closed && answered; }, std::chrono::seconds(30)));
+    mainThread.close();  // a peer still waiting comes back
+    if (peer.joinable()) peer.join();
+    EXPECT_TRUE(answeredWhileOpen) << "the commands waited for the dialog to close";
+    EXPECT_TRUE(status.starts_with("modeSource 3\nstatusSource 2\n")) << status;
+    EXPECT_EQ(save, "ok");
+    EXPECT_EQ(w.source.sourceBitmapBusy, 0);
 }
 
 // A registry that cannot be trusted, or none at all: the player cannot make its video transform,

@@ -1,5 +1,5 @@
 // The hand-over to the main thread under load, its closing while callers wait, and its hold while
-// the main thread is busy with a command.
+// the main thread is busy with a command, which a dialog opened under it does not keep.
 #include "platform/qt/main_thread_hold.h"
 #include "tests/support/test_application.h"
 #include "viewer/remote/MainThreadCall.h"
@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QThread>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -90,6 +93,13 @@ TEST(MainThreadCall, ClosingReleasesTheCallersAndDropsWhatIsQueued) {
     EXPECT_EQ(late, std::nullopt);
 }
 
+// Whether a caller has handed its call over within a generous time.
+bool HandedOver(const MainThreadCall& handOver) {
+    const auto until = std::chrono::steady_clock::now() + 20s;
+    while (handOver.waiting() == 0 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
+    return handOver.waiting() > 0;
+}
+
 TEST(MainThreadCall, ACallDuringAHoldRunsInOrderOnceTheLastHoldEnds) {
     ovtest::TestApplication();
     MainThreadCall handOver;
@@ -110,17 +120,15 @@ TEST(MainThreadCall, ACallDuringAHoldRunsInOrderOnceTheLastHoldEnds) {
                         ++answered;
                 }
             });
-            // Events run inside the hold, as a wait lets them run: the call arrives and is kept.
-            for (int i = 0; i < 20; ++i) {
-                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-                std::this_thread::sleep_for(5ms);
-            }
-            EXPECT_TRUE(ran.empty());
+            // The call is queued; the events run inside the hold, as a wait lets them run, and
+            // deliver it: it is kept.
+            ASSERT_TRUE(HandedOver(handOver));
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(ran.empty()) << "ran inside the hold";
         }
-        for (int i = 0; i < 20; ++i) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            std::this_thread::sleep_for(5ms);
-        }
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
         EXPECT_TRUE(ran.empty()) << "ran before the last hold ended";
         EXPECT_EQ(answered, 0);
     }
@@ -133,6 +141,62 @@ TEST(MainThreadCall, ACallDuringAHoldRunsInOrderOnceTheLastHoldEnds) {
     for (auto& caller : callers) caller.join();
     EXPECT_EQ(answered, 2);
     EXPECT_EQ(ran, (std::vector<int>{0, 1}));
+}
+
+// A dialog that opens under a hold anyway (a key handled while a poll lets events run): its own
+// event loop runs what the hold kept and what comes while it is open; once it closes, the hold
+// keeps calls again.
+TEST(MainThreadCall, ADialogOpenedUnderAHoldRunsTheCallsWhileItIsOpen) {
+    ovtest::TestApplication();
+    MainThreadCall handOver;
+    std::vector<std::string> ran;  // main thread only
+    const auto call = [&](const std::string& name) {
+        return std::thread([&, name] {
+            handOver.call([&ran, name] {
+                ran.push_back(name);
+                return std::string("ok");
+            });
+        });
+    };
+    std::thread before, during, after;
+    std::vector<std::string> ranWhileOpen;
+    {
+        const platform::MainThreadHold hold;
+        before = call("before");
+        ASSERT_TRUE(HandedOver(handOver));
+        QCoreApplication::sendPostedEvents();
+        ASSERT_TRUE(ran.empty());
+
+        QDialog dialog;
+        QTimer watcher;
+        watcher.setInterval(5);
+        QElapsedTimer open;
+        open.start();
+        QObject::connect(&watcher, &QTimer::timeout, [&] {
+            if (!during.joinable() && ran.size() == 1) during = call("during");
+            // Closed once both have run, or after a generous time.
+            if (ran.size() < 2 && open.elapsed() < 10000) return;
+            ranWhileOpen = ran;
+            watcher.stop();
+            dialog.reject();
+        });
+        watcher.start();
+        dialog.exec();
+
+        after = call("after");
+        ASSERT_TRUE(HandedOver(handOver));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(ran, ranWhileOpen) << "ran inside the hold once the dialog had closed";
+    }
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    while (ran.size() < 3 && std::chrono::steady_clock::now() < until)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    handOver.close();
+    for (std::thread* caller : {&before, &during, &after})
+        if (caller->joinable()) caller->join();
+    EXPECT_EQ(ranWhileOpen, (std::vector<std::string>{"before", "during"}));
+    EXPECT_EQ(ran, (std::vector<std::string>{"before", "during", "after"}));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -298,15 +299,25 @@ TEST_F(RemoteProgram, APortTakenLeavesTheServerSilentAndTheProgramRunning) {
     EXPECT_EQ(WaitExit(program, 60s), 1);
 }
 
+// The camera plays, so its poll, which lets pending events run, meets the keys now and then.
 TEST_F(RemoteProgram, AModalDialogNeitherBlocksTheCommandsNorKeepsQuitFromEndingTheProgram) {
     const pid_t program = Start({"-z", port, "-m"}, "errors.txt");
     ASSERT_GT(program, 0);
     ASSERT_EQ(FindWindows(xserver.display(), "^Ovelio", 1).size(), 1u);
     Client client("tcp://127.0.0.1:" + port);
-    // F8 outside a plug-in mode: the expert options dialog, modal.
+    ASSERT_EQ(Status(client), StatusText(3, 2, 0, 0));
+    // F8 outside a plug-in mode: the expert options dialog, modal; Escape closes it.
+    const int rounds = std::getenv("OV_TEST_DIALOG_ROUNDS") ? std::atoi(std::getenv("OV_TEST_DIALOG_ROUNDS")) : 20;
+    for (int round = 0; round < rounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_EQ(client.ask("sendkeys {F8}"), "ok");
+        ASSERT_EQ(FindWindows(xserver.display(), "^Expert options$", 1, 20s).size(), 1u);
+        ASSERT_EQ(Status(client), StatusText(3, 2, 0, 0));
+        ASSERT_EQ(client.ask("sendkeys {ESC}"), "ok");
+        ASSERT_TRUE(programrun::WindowsGone(xserver.display(), "^Expert options$"));
+    }
     EXPECT_EQ(client.ask("sendkeys {F8}"), "ok");
     ASSERT_EQ(FindWindows(xserver.display(), "^Expert options$", 1, 20s).size(), 1u);
-    EXPECT_EQ(Status(client), StatusText(3, 2, 0, 0));
     EXPECT_EQ(client.ask("quit"), "ok");
     EXPECT_EQ(WaitExit(program, 60s), 1);
 }

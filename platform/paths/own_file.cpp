@@ -18,8 +18,9 @@ namespace platform {
 std::string NotPrivateReason(const struct stat& st, TrustedOwner owner) {
     const bool ownerTrusted = st.st_uid == geteuid() || (owner == TrustedOwner::UserOrRoot && st.st_uid == 0);
     if (!ownerTrusted) return "is owned by user " + std::to_string(st.st_uid);
-    if ((st.st_mode & S_IWGRP) != 0) return "is writable by its group";
+    // Others first: what anyone may write is not merely its group's.
     if ((st.st_mode & S_IWOTH) != 0) return "is writable by others";
+    if ((st.st_mode & S_IWGRP) != 0) return "is writable by its group";
     return {};
 }
 

@@ -14,7 +14,8 @@ enum class TrustedOwner { User, UserOrRoot };
 
 // Empty when what `st` describes is owned by the user (or root, when allowed) and writable by
 // neither group nor others; else what is wrong with it, as a phrase ("is owned by user 1001",
-// "is writable by others").
+// "is writable by others" whenever others may write it, "is writable by its group" when only its
+// group may).
 std::string NotPrivateReason(const struct stat& st, TrustedOwner owner = TrustedOwner::User);
 
 // Opens `path` to append to it, creating it (mode 0666 less the umask) when missing. A symbolic

@@ -178,7 +178,7 @@ TEST(Registry, OnlyAPrivateFileInPrivateFoldersBelowTheHomeIsRead) {
          ""},
         {"outside the home, in a private folder", [](const std::string&) {}, true, true, ""},
         {"outside the home, in a folder writable by others", [&](const std::string&) { chmod(outside.c_str(), 0777); },
-         true, false, outside},
+         true, false, outside + " is writable by others"},
     };
     bool notRun = false;
     for (const auto& c : cases) {

@@ -56,8 +56,10 @@ inline const std::vector<LibraryCase>& LibraryCases() {
          "the folder {folder} is writable by its group"},
         {"a folder writable by others", 0757, false, 0755, false, 0, 0, false, false,
          "the folder {folder} is writable by others"},
+        {"a folder open to everyone", 0777, false, 0755, false, 0, 0, false, false,
+         "the folder {folder} is writable by others"},
         {"a folder open to all like /tmp", 01777, false, 0755, false, 0, 0, false, false,
-         "the folder {folder} is writable by its group"},
+         "the folder {folder} is writable by others"},
         {"a library of another user", 0755, false, 0755, true, 0, 0, false, false, "it is owned by user 65534"},
         {"a folder of another user", 0755, true, 0755, false, 0, 0, false, false,
          "the folder {folder} is owned by user 65534"},
@@ -80,7 +82,7 @@ inline const std::vector<LibraryCase>& LibraryCases() {
         // The folders of the name as given decide which library it leads to, as much as the
         // library's own folders do.
         {"a link in a folder open to everyone", 0755, false, 0755, false, 0777, 0, false, false,
-         "the folder {named} is writable by its group"},
+         "the folder {named} is writable by others"},
         {"a link in a folder writable by its group", 0755, false, 0755, false, 0775, 0, false, false,
          "the folder {named} is writable by its group"},
         {"a link in a folder of another user", 0755, false, 0755, false, 0755, 0, false, false,

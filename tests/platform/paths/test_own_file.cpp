@@ -18,6 +18,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ios>
 #include <string>
 #include <utility>
 
@@ -44,6 +45,29 @@ std::string ReasonFor(uid_t uid, const std::string& path) {
     int status = 0;
     waitpid(child, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? answer : "the child failed";
+}
+
+// Others first: what anyone may write is not merely writable by its group.
+TEST(NotPrivate, SaysWritableByOthersWhereOthersMayWriteAndByItsGroupWhereOnlyItMay) {
+    const struct {
+        mode_t mode;
+        const char* said;
+    } cases[] = {
+        {S_IFDIR | 0755, ""},
+        {S_IFDIR | 0775, "is writable by its group"},
+        {S_IFDIR | 01775, "is writable by its group"},
+        {S_IFDIR | 0757, "is writable by others"},
+        {S_IFDIR | 0777, "is writable by others"},
+        {S_IFDIR | 01777, "is writable by others"},
+        {S_IFREG | 0664, "is writable by its group"},
+        {S_IFREG | 0666, "is writable by others"},
+    };
+    for (const auto& c : cases) {
+        struct stat st {};
+        st.st_uid = geteuid();
+        st.st_mode = c.mode;
+        EXPECT_EQ(platform::NotPrivateReason(st), c.said) << std::oct << c.mode;
+    }
 }
 
 TEST(UntrustedLibrary, RootsLibrariesAreTrustedByAnOrdinaryUserAndAThirdUsersAreNot) {

@@ -134,8 +134,10 @@ TEST(UntrustedLibrary, FollowsANameToWhereRealpathLeads) {
         char resolved[PATH_MAX];
         errno = 0;
         const bool found = realpath(c.path.c_str(), resolved) != nullptr;
-        const std::string expected =
-            found ? "trusted " + std::string(resolved) : std::string("it cannot be resolved: ") + std::strerror(errno);
+        // A name that leads nowhere names a library that is missing, not one that cannot be trusted.
+        const std::string expected = found             ? "trusted " + std::string(resolved)
+                                     : errno == ENOENT ? std::string("it is missing")
+                                                       : std::string("it cannot be resolved: ") + std::strerror(errno);
         EXPECT_EQ(found, c.resolves);
         if (c.resolves) {
             EXPECT_EQ(std::string(resolved), top + "/lib/real.so");

@@ -66,11 +66,18 @@ HRESULT CreateInstanceFromProgID(const Registry& registry, std::string_view prog
         say(detail, "class " + *clsidText + " names a library without a full path: " + *module);
         return CO_E_DLLNOTFOUND;
     }
-    // Its constructors run as it loads: a library that others could have changed is not loaded.
+    // Its constructors run as it loads: a library that others could have changed is not loaded,
+    // nor one whose name cannot be followed to check it. One that is gone is only missing.
     std::string real;
-    if (const std::string why = platform::UntrustedLibraryReason(*module, real); !why.empty()) {
-        say(detail, "class " + *clsidText + " names a library that others could have changed, refused: " + *module +
-                        ": " + why);
+    platform::LibraryFault fault = platform::LibraryFault::None;
+    if (const std::string why = platform::UntrustedLibraryReason(*module, real, fault); !why.empty()) {
+        const std::string named = "class " + *clsidText + " names a library that ";
+        if (fault == platform::LibraryFault::Missing)
+            say(detail, named + "is missing: " + *module);
+        else if (fault == platform::LibraryFault::Unresolvable)
+            say(detail, named + "cannot be checked, refused: " + *module + ": " + why);
+        else
+            say(detail, named + "others could have changed, refused: " + *module + ": " + why);
         return CO_E_DLLNOTFOUND;
     }
     void* library = loadLibrary(real, detail);

@@ -18,8 +18,9 @@ namespace platform {
 std::string NotPrivateReason(const struct stat& st, TrustedOwner owner) {
     const bool ownerTrusted = st.st_uid == geteuid() || (owner == TrustedOwner::UserOrRoot && st.st_uid == 0);
     if (!ownerTrusted) return "is owned by user " + std::to_string(st.st_uid);
-    if ((st.st_mode & S_IWGRP) != 0) return "is writable by its group";
+    // Others first: what anyone may write is not merely its group's.
     if ((st.st_mode & S_IWOTH) != 0) return "is writable by others";
+    if ((st.st_mode & S_IWGRP) != 0) return "is writable by its group";
     return {};
 }
 
@@ -148,11 +149,17 @@ std::string untrustedFolder(const std::string& folder, bool stickyAccepted, bool
 }
 
 // The check of UntrustedLibraryReason; `checked` receives what the resolved file was.
-std::string untrustedLibrary(const std::string& path, std::string& real, struct stat& checked) {
+std::string untrustedLibrary(const std::string& path, std::string& real, struct stat& checked, LibraryFault& fault) {
     std::string file;
     std::vector<NamedEntry> named;
-    if (const int error = resolveNamed(path, file, named); error != 0)
-        return std::string("it cannot be resolved: ") + std::strerror(error);
+    if (const int error = resolveNamed(path, file, named); error != 0) {
+        // A name that leads nowhere is missing, one that cannot be followed cannot be checked:
+        // neither is a library that others could have changed.
+        fault = error == ENOENT ? LibraryFault::Missing : LibraryFault::Unresolvable;
+        return error == ENOENT ? std::string("it is missing")
+                               : std::string("it cannot be resolved: ") + std::strerror(error);
+    }
+    fault = LibraryFault::Untrusted;
     const std::string it = file == path ? std::string("it") : "its target " + file;
     struct stat st {};
     if (lstat(file.c_str(), &st) != 0) return it + " cannot be examined: " + std::strerror(errno);
@@ -179,6 +186,7 @@ std::string untrustedLibrary(const std::string& path, std::string& real, struct 
                    std::to_string(e.st.st_uid);
     }
     real = file;
+    fault = LibraryFault::None;
     return {};
 }
 
@@ -193,18 +201,24 @@ std::string loaderMessage() {
 
 }  // namespace
 
-std::string UntrustedLibraryReason(const std::string& path, std::string& real) {
+std::string UntrustedLibraryReason(const std::string& path, std::string& real, LibraryFault& fault) {
     struct stat checked {};
-    return untrustedLibrary(path, real, checked);
+    return untrustedLibrary(path, real, checked, fault);
+}
+
+std::string UntrustedLibraryReason(const std::string& path, std::string& real) {
+    LibraryFault fault = LibraryFault::None;
+    return UntrustedLibraryReason(path, real, fault);
 }
 
 LibraryLoad LoadTrustedLibrary(const std::string& path, void*& handle, std::string& reason) {
     handle = nullptr;
     std::string real;
     struct stat checked {};
-    if (std::string why = untrustedLibrary(path, real, checked); !why.empty()) {
+    LibraryFault fault = LibraryFault::None;
+    if (std::string why = untrustedLibrary(path, real, checked, fault); !why.empty()) {
         reason = std::move(why);
-        return LibraryLoad::Refused;
+        return fault == LibraryFault::Missing ? LibraryLoad::Missing : LibraryLoad::Refused;
     }
     // O_NONBLOCK: a pipe put in the file's place must not hold the loader.
     const int fd = open(real.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);

@@ -28,7 +28,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ov_regsvr: refused %s: %s\n", library, why.c_str());
         return 1;
     }
-    if (load == platform::LibraryLoad::Failed) {
+    // A library that is gone is not refused, for nothing was there to trust: it cannot be loaded.
+    if (load == platform::LibraryLoad::Failed || load == platform::LibraryLoad::Missing) {
         std::fprintf(stderr, "ov_regsvr: cannot load %s: %s\n", library, why.c_str());
         return 1;
     }

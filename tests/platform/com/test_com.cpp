@@ -9,7 +9,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -178,7 +180,7 @@ TEST(Registry, OnlyAPrivateFileInPrivateFoldersBelowTheHomeIsRead) {
          ""},
         {"outside the home, in a private folder", [](const std::string&) {}, true, true, ""},
         {"outside the home, in a folder writable by others", [&](const std::string&) { chmod(outside.c_str(), 0777); },
-         true, false, outside},
+         true, false, outside + " is writable by others"},
     };
     bool notRun = false;
     for (const auto& c : cases) {
@@ -268,8 +270,11 @@ TEST(Activation, EachMissingStepHasItsAnswer)
         const char* what;
         std::vector<std::array<const char*, 3>> entries;  // key under HKEY_CLASSES_ROOT, name, value
         com::HRESULT expected;
+        std::string said = {};  // the whole detail, where it is checked
     };
     const std::string lib = folder.file("missing.so");
+    const std::string loop = folder.file("loop.so");
+    ASSERT_EQ(symlink(loop.c_str(), loop.c_str()), 0);
     const Case cases[] = {
         {"no ProgID", {}, com::REGDB_E_CLASSNOTREG},
         {"ProgID without CLSID", {{"P", "", "x"}}, com::REGDB_E_CLASSNOTREG},
@@ -281,7 +286,14 @@ TEST(Activation, EachMissingStepHasItsAnswer)
         {"missing library",
          {{"P\\CLSID", "", clsid.c_str()},
           {"CLSID\\{11111111-2222-3333-4444-555555555555}\\InprocServer32", "", lib.c_str()}},
-         com::CO_E_DLLNOTFOUND},
+         com::CO_E_DLLNOTFOUND,
+         "class " + clsid + " names a library that is missing: " + lib},
+        {"library behind a loop of links",
+         {{"P\\CLSID", "", clsid.c_str()},
+          {"CLSID\\{11111111-2222-3333-4444-555555555555}\\InprocServer32", "", loop.c_str()}},
+         com::CO_E_DLLNOTFOUND,
+         "class " + clsid + " names a library that cannot be checked, refused: " + loop +
+             ": it cannot be resolved: " + std::strerror(ELOOP)},
         {"CurVer to a missing ProgID", {{"P\\CurVer", "", "Q"}, {"P\\CLSID", "", clsid.c_str()}},
          com::REGDB_E_CLASSNOTREG},
     };
@@ -293,6 +305,9 @@ TEST(Activation, EachMissingStepHasItsAnswer)
         EXPECT_EQ(com::CreateInstanceFromProgID(r, "P", com::IID_IUnknown, &object, &detail), c.expected) << c.what;
         EXPECT_EQ(object, nullptr) << c.what;
         EXPECT_FALSE(detail.empty()) << c.what;
+        if (!c.said.empty()) {
+            EXPECT_EQ(detail, c.said) << c.what;
+        }
     }
 }
 
@@ -337,8 +352,11 @@ void ActivateLibraryCases(bool rowsOfAnotherUser) {
             EXPECT_EQ(hr, com::CLASS_E_CLASSNOTAVAILABLE) << detail;  // the marker's own answer
         } else {
             EXPECT_EQ(hr, com::CO_E_DLLNOTFOUND);
-            EXPECT_NE(detail.find(named + ": " + librarytest::Said(c, root, "component.so")), std::string::npos)
-                << detail;
+            // Only a library that is there can be one that others could have changed.
+            EXPECT_EQ(detail, c.removed ? "class " + clsid + " names a library that is missing: " + named
+                                        : "class " + clsid +
+                                              " names a library that others could have changed, refused: " + named +
+                                              ": " + librarytest::Said(c, root, "component.so"));
         }
     }
 }

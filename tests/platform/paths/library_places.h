@@ -1,10 +1,11 @@
 // Places for a library under test, as a loader meets them: a folder and the library in it below
 // a folder above them, each of given modes and owners, handed over by its own name or by a link
 // from a folder of given mode and owner (perhaps below a folder of its own, perhaps through a
-// second link in a third folder). One table of cases for every part that loads code (the plug-in host, the transform's
-// activation, the registration tool), each checking with a test library of its own that shows
-// whether its code ran: the test libraries append a line to the file that kRanVariable names as
-// they load. "Another user" is uid 65534; giving a file to it needs root.
+// second link in a third folder), or a name whose library is gone. One table of cases for every
+// part that loads code (the plug-in host, the transform's activation, the registration tool), each
+// checking with a test library of its own that shows whether its code ran: the test libraries
+// append a line to the file that kRanVariable names as they load. "Another user" is uid 65534;
+// giving a file to it needs root.
 #pragma once
 
 #include <sys/stat.h>
@@ -39,6 +40,7 @@ struct LibraryCase {
     mode_t middleMode = 0;         // 0: the link leads to the library; else to a link
                                    // root/middle/<name> to it, root/middle of this mode
     bool middleOfAnother = false;  // that second link given to another user
+    bool removed = false;          // the library removed once laid out, as a build moved away
 
     bool needsRoot() const {
         return folderOfAnother || fileOfAnother || rootOfAnother || namedOfAnother || middleOfAnother;
@@ -56,8 +58,10 @@ inline const std::vector<LibraryCase>& LibraryCases() {
          "the folder {folder} is writable by its group"},
         {"a folder writable by others", 0757, false, 0755, false, 0, 0, false, false,
          "the folder {folder} is writable by others"},
+        {"a folder open to everyone", 0777, false, 0755, false, 0, 0, false, false,
+         "the folder {folder} is writable by others"},
         {"a folder open to all like /tmp", 01777, false, 0755, false, 0, 0, false, false,
-         "the folder {folder} is writable by its group"},
+         "the folder {folder} is writable by others"},
         {"a library of another user", 0755, false, 0755, true, 0, 0, false, false, "it is owned by user 65534"},
         {"a folder of another user", 0755, true, 0755, false, 0, 0, false, false,
          "the folder {folder} is owned by user 65534"},
@@ -80,7 +84,7 @@ inline const std::vector<LibraryCase>& LibraryCases() {
         // The folders of the name as given decide which library it leads to, as much as the
         // library's own folders do.
         {"a link in a folder open to everyone", 0755, false, 0755, false, 0777, 0, false, false,
-         "the folder {named} is writable by its group"},
+         "the folder {named} is writable by others"},
         {"a link in a folder writable by its group", 0755, false, 0755, false, 0775, 0, false, false,
          "the folder {named} is writable by its group"},
         {"a link in a folder of another user", 0755, false, 0755, false, 0755, 0, false, false,
@@ -95,6 +99,11 @@ inline const std::vector<LibraryCase>& LibraryCases() {
          true, "", 0, false, 01777},
         {"a link to a link of another user in a folder open to all like /tmp", 0755, false, 0755, false, 0755, 0, false,
          false, "the link {middle}/{name} is owned by user 65534", 0, false, 01777, true},
+        // Nothing to trust or refuse: the name leads nowhere.
+        {"a library that is gone", 0755, false, 0755, false, 0, 0, false, false, "it is missing", 0, false, 0, false,
+         true},
+        {"a link to a library that is gone", 0755, false, 0755, false, 0755, 0, false, false, "it is missing", 0, false,
+         0, false, true},
     };
     return cases;
 }
@@ -111,7 +120,8 @@ inline std::string NamedFolder(const LibraryCase& c, const std::string& root) {
 }
 
 // Lays c out in root (an empty folder of the user's, with a trailing '/') with a copy of library
-// under name; the name to hand to the loader, or empty when it could not be done.
+// under name (removed again when c asks); the name to hand to the loader, or empty when it could
+// not be done.
 inline std::string LayOut(const LibraryCase& c, const std::string& root, const std::string& library,
                           const std::string& name) {
     namespace fs = std::filesystem;
@@ -122,6 +132,7 @@ inline std::string LayOut(const LibraryCase& c, const std::string& root, const s
     if (error || !fs::copy_file(library, file, error)) return {};
     if (chmod(file.c_str(), c.fileMode) != 0) return {};
     if (c.fileOfAnother && chown(file.c_str(), kAnotherUser, kAnotherUser) != 0) return {};
+    if (c.removed && !fs::remove(file, error)) return {};
     if (chmod(folder.c_str(), c.folderMode) != 0) return {};
     if (c.folderOfAnother && chown(folder.c_str(), kAnotherUser, kAnotherUser) != 0) return {};
     if (c.linkFolderMode == 0) return SetRoot(c, root) ? file : std::string();

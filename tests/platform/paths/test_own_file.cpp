@@ -18,6 +18,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <ios>
 #include <string>
 #include <utility>
 
@@ -44,6 +45,29 @@ std::string ReasonFor(uid_t uid, const std::string& path) {
     int status = 0;
     waitpid(child, &status, 0);
     return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? answer : "the child failed";
+}
+
+// Others first: what anyone may write is not merely writable by its group.
+TEST(NotPrivate, SaysWritableByOthersWhereOthersMayWriteAndByItsGroupWhereOnlyItMay) {
+    const struct {
+        mode_t mode;
+        const char* said;
+    } cases[] = {
+        {S_IFDIR | 0755, ""},
+        {S_IFDIR | 0775, "is writable by its group"},
+        {S_IFDIR | 01775, "is writable by its group"},
+        {S_IFDIR | 0757, "is writable by others"},
+        {S_IFDIR | 0777, "is writable by others"},
+        {S_IFDIR | 01777, "is writable by others"},
+        {S_IFREG | 0664, "is writable by its group"},
+        {S_IFREG | 0666, "is writable by others"},
+    };
+    for (const auto& c : cases) {
+        struct stat st {};
+        st.st_uid = geteuid();
+        st.st_mode = c.mode;
+        EXPECT_EQ(platform::NotPrivateReason(st), c.said) << std::oct << c.mode;
+    }
 }
 
 TEST(UntrustedLibrary, RootsLibrariesAreTrustedByAnOrdinaryUserAndAThirdUsersAreNot) {
@@ -110,8 +134,10 @@ TEST(UntrustedLibrary, FollowsANameToWhereRealpathLeads) {
         char resolved[PATH_MAX];
         errno = 0;
         const bool found = realpath(c.path.c_str(), resolved) != nullptr;
-        const std::string expected =
-            found ? "trusted " + std::string(resolved) : std::string("it cannot be resolved: ") + std::strerror(errno);
+        // A name that leads nowhere names a library that is missing, not one that cannot be trusted.
+        const std::string expected = found             ? "trusted " + std::string(resolved)
+                                     : errno == ENOENT ? std::string("it is missing")
+                                                       : std::string("it cannot be resolved: ") + std::strerror(errno);
         EXPECT_EQ(found, c.resolves);
         if (c.resolves) {
             EXPECT_EQ(std::string(resolved), top + "/lib/real.so");

@@ -72,8 +72,10 @@ void RegisterLibraryCases(bool rowsOfAnotherUser) {
                 EXPECT_EQ(exitCode, 0) << ReadBytes(errors);
             } else {
                 EXPECT_EQ(exitCode, 1);
-                EXPECT_EQ(ReadBytes(errors), "ov_regsvr: refused " + named + ": " +
-                                                 librarytest::Said(c, places.path, "component.so") + "\n");
+                // A library that is gone is not refused: it cannot be loaded.
+                EXPECT_EQ(ReadBytes(errors), std::string("ov_regsvr: ") + (c.removed ? "cannot load " : "refused ") +
+                                                 named + ": " + librarytest::Said(c, places.path, "component.so") +
+                                                 "\n");
             }
         }
     }

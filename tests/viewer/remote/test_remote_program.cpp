@@ -353,7 +353,7 @@ TEST_F(RemoteProgram, ATransformInAFolderOthersCanWriteIsRefusedAndTheCameraStop
     EXPECT_NE(errors.find("UMediaPlayer: no video transform, so the network camera stops: class "
                           "{D061F922-E690-4632-9A71-79E9F98EFF2A} names a library that others could have changed, "
                           "refused: " +
-                          library.string() + ": the folder " + open.string() + " is writable by its group\n"),
+                          library.string() + ": the folder " + open.string() + " is writable by others\n"),
               std::string::npos)
         << errors;
 }

@@ -77,7 +77,8 @@ exec 3<&0
   while IFS= read -r line; do
     what=${line%% *} rest=${line#* }
     case $what in
-      folder) [[ $rest == /?* ]] && folders+=("$rest") ;;
+      # An absolute path below a folder, with no step up.
+      folder) [[ $rest == /*/?* && $rest != */../* && $rest != */.. ]] && folders+=("$rest") ;;
       forget-folder) drop folders "$rest" ;;
       # A start of a name in /dev/shm, never a path nor empty.
       memories) [[ -n $rest && $rest != */* && $rest != .* ]] && starts+=("$rest") ;;
@@ -95,7 +96,9 @@ exec 3<&0
   done
   end_them "${groups[@]}"
   end_them "${servers[@]}"
-  for pid in "${makers[@]}"; do rm -f -- /dev/shm/*-"$UID"-"$pid"-$sixteen; done
-  for start in "${starts[@]}"; do rm -f -- /dev/shm/"$start"*; done
-  for folder in "${folders[@]}"; do rm -rf -- "$folder"; done
+  left=()
+  for pid in "${makers[@]}"; do left+=(/dev/shm/*-"$UID"-"$pid"-$sixteen); done
+  for start in "${starts[@]}"; do left+=(/dev/shm/"$start"*); done
+  [ ${#left[@]} -eq 0 ] || rm -f -- "${left[@]}"
+  [ ${#folders[@]} -eq 0 ] || rm -rf -- "${folders[@]}"
 ) <&3 3<&- &

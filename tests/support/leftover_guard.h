@@ -4,10 +4,9 @@
 // outside the test's process tree and group; it holds one end of a socket whose other end only
 // the test process holds (close-on-exec: no program that the test starts inherits it). When the
 // socket closes, the test has gone, and the guard ends and removes what the test handed it and
-// had not cleaned up itself. Every test program has one, started with it (tests/support/
-// leftovers.cpp): the process's own frame memories are in its care from the start, and the
-// support code hands it each program, X server, media server, program folder and temporary
-// folder as they are made.
+// had not cleaned up itself. Every test program has one, started as the program loads: the
+// process's own frame memories are in its care from the start, and the support code hands it
+// each program, X server, media server, program folder and temporary folder as it makes them.
 #pragma once
 
 #include <sys/types.h>

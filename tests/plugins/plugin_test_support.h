@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "plugins/common/plugin_settings.h"
+#include "tests/support/leftover_guard.h"
 
 namespace plugintest {
 
@@ -73,9 +74,8 @@ struct ProgramFolder {
     std::string path;  // with a trailing '/'
 
     ProgramFolder() {
-        char pattern[] = "/tmp/ov-plugins-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        path = made != nullptr ? std::string(made) + "/" : std::string();
+        const std::string made = ovtest::MakeTempFolder("/tmp/ov-plugins-XXXXXX");
+        path = made.empty() ? std::string() : made + "/";
         ::setenv(ovplugin::kProgramFolderVariable, path.c_str(), 1);
     }
     ~ProgramFolder() {

@@ -3,7 +3,10 @@
 # build after its configuration, compiles nothing again. SOURCE is the top of the tree.
 set -euo pipefail
 source_dir=$1
+# The leftover guard removes the folder when this script is killed before its trap can (SIGKILL).
+exec {guard}> >(exec setsid bash "$source_dir/tests/support/leftover_guard.sh" >/dev/null 2>&1)
 work=$(mktemp -d)
+echo "folder $work" >&"$guard"
 trap 'rm -rf "$work"' EXIT
 
 cmake -S "$source_dir" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null

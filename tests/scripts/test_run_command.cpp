@@ -5,8 +5,8 @@
 // touched), for a user whose home holds no registry yet: the run command registers the video
 // transform itself. They run on an X server of the test's own and answer remote commands on
 // 127.0.0.1; a camera plays when the snapshots that a viewer saves change from one to the next.
-// Everything of the test lies in its own folder and in frame memories of its own name; a guard
-// removes them, and ends the runs and the X server, when the test is killed.
+// Everything of the test lies in its own folder and in frame memories of its own name; the test's
+// leftover guard removes them, and ends the runs and the X server, when the test is killed.
 #include "tests/support/closed_port.h"
 #include "tests/support/frame_memories.h"
 #include "tests/support/leftover_guard.h"
@@ -56,13 +56,13 @@ std::string MemoryBase() { return "ov-run-command-test-" + std::to_string(getpid
 class RunCommand : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/ov-run-command-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        root = ovtest::MakeTempFolder("/tmp/ov-run-command-XXXXXX");
+        ASSERT_FALSE(root.empty());
         program = root / "program";
         settingsFile = program / "Ovelio.ini";
         roomFile = program / "durozi" / "Demonstration.txt";
-        ASSERT_TRUE(guard.start(root.string(), MemoryBase()));
+        // The viewers are the run command's children: their frame memories by their name.
+        ovtest::Leftovers().watchMemories(MemoryBase() + "-");
         fs::create_directories(root / "home");
         fs::create_directories(root / "tmp");
         // The program folder as the build makes it, without the user's settings and rooms: the
@@ -86,7 +86,6 @@ protected:
                "OV_RUN_PROGRAM_FOLDER=" + program.string(),
                "OV_REGISTRY_FILE"};
         ASSERT_TRUE(xserver.start());
-        guard.watchXServer(xserver.pid());
         env.push_back("DISPLAY=" + xserver.display());
     }
 
@@ -118,26 +117,10 @@ protected:
         posix_spawn_file_actions_addopen(&actions, 2, (root / (name + ".err")).c_str(), O_WRONLY | O_CREAT | O_TRUNC,
                                          0600);
         // In a process group of its own: what it starts ends with it.
-        posix_spawnattr_t attributes;
-        posix_spawnattr_init(&attributes);
-        posix_spawnattr_setpgroup(&attributes, 0);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-        const pid_t pid = programrun::Spawn(args, env, &actions, &attributes);
+        const pid_t pid = programrun::Spawn(args, env, &actions);
         posix_spawn_file_actions_destroy(&actions);
-        posix_spawnattr_destroy(&attributes);
-        if (pid > 0) {
-            guard.watchGroup(pid);
-            runs.push_back(pid);
-        }
+        if (pid > 0) runs.push_back(pid);
         return pid;
-    }
-
-    // Waits at most limit for the run command to end, as WaitExit; once nothing of its group runs
-    // any more, the guard forgets the group.
-    int WaitRun(pid_t run, std::chrono::seconds limit) {
-        const int code = WaitExit(run, limit);
-        if (ovtest::RunningInGroupAfterTwoSeconds(run).empty()) guard.forgetGroup(run);
-        return code;
     }
 
     // Waits until the viewer of that run answers a remote request; false when the run ended first
@@ -195,8 +178,6 @@ protected:
         ASSERT_TRUE(Plays(*first)) << ReadFile(root / "first.err");
     }
 
-    // Declared first, released last: after the X server has ended.
-    ovtest::LeftoverGuard guard;
     fs::path root;
     fs::path program;
     fs::path settingsFile;
@@ -216,7 +197,7 @@ TEST_F(RunCommand, ASecondRunWithoutMinusMSaysSoInOneLineAndLeavesTheFirstViewer
 
     const pid_t second = StartRun({}, "second");
     ASSERT_GT(second, 0);
-    EXPECT_EQ(WaitRun(second, 300s), 0);
+    EXPECT_EQ(WaitExit(second, 300s), 0);
     const std::string said = ReadFile(root / "second.err");
     EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
     EXPECT_NE(said.find("running already"), std::string::npos) << said;
@@ -244,7 +225,7 @@ TEST_F(RunCommand, AMinusMRunPlaysAServerOfItsOwnAndLeavesTheFirstViewersCameraP
     EXPECT_NE(ReadFile(root / "second.out").find("demonstration camera"), std::string::npos);
     EXPECT_TRUE(Plays(viewer));
     EXPECT_EQ(viewer.ask("quit"), "ok");
-    EXPECT_EQ(WaitRun(second, 60s), 0) << ReadFile(root / "second.err");
+    EXPECT_EQ(WaitExit(second, 60s), 0) << ReadFile(root / "second.err");
 
     EXPECT_EQ(ReadFile(roomFile), room) << "the room names the server of the second run, which has stopped";
     ASSERT_TRUE(ReadsItsRoomAgain(*first));

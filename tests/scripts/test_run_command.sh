@@ -9,8 +9,15 @@
 set -euo pipefail
 top=$1
 cd "$top"
+# When this script is killed before its cleanup (a time-out's SIGKILL runs no trap), the leftover
+# guard removes the folder and the frame memories and ends the X server and the run command's
+# group. It runs in a session of its own, outside this script's process tree; its channel closes
+# when this shell ends, for the programs that outlive a moment are started without it.
+exec {guard}> >(exec setsid bash "$top/tests/support/leftover_guard.sh" >/dev/null 2>&1)
 work=$(mktemp -d)
+echo "folder $work" >&"$guard"
 memories=ov-run-command-script-$$
+echo "memories $memories-" >&"$guard"
 xvfb=""
 runner=""
 
@@ -35,13 +42,14 @@ trap 'exit 130' INT TERM
 # As the other program tests have theirs: a display number drawn far above those that other
 # servers take first, no reset when its last client leaves (the program would find it
 # restarting), listening on the abstract socket alone (nothing left in /tmp), ready once it has
-# written its number.
+# written its number; in a session of its own, which the guard ends.
 start_xvfb() {
   for _ in $(seq 1 10); do
     : >"$work/display"
-    Xvfb ":$((1000 + RANDOM % 29000))" -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -nolisten unix -noreset \
-      3>"$work/display" >/dev/null 2>&1 &
+    setsid Xvfb ":$((1000 + RANDOM % 29000))" -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -nolisten unix \
+      -noreset 3>"$work/display" >/dev/null 2>&1 {guard}>&- &
     xvfb=$!
+    echo "server $xvfb" >&"$guard"
     for _ in $(seq 1 200); do
       if [ -s "$work/display" ]; then
         DISPLAY=":$(tr -d '\n' <"$work/display")"
@@ -79,8 +87,9 @@ run_and_end_with() {
   # setsid: a process group of its own, which the cleanup ends whole.
   env -u OV_REGISTRY_FILE HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_RUNTIME_DIR="$work/runtime" \
     TMPDIR="$work/tmp" OV_SHARED_FRAME_NAME="$memories" OV_RUN_PROGRAM_FOLDER="$work/program" \
-    setsid bash scripts/run.sh -m >"$log" 2>&1 &
+    setsid bash scripts/run.sh -m >"$log" 2>&1 {guard}>&- &
   runner=$!
+  echo "group $runner" >&"$guard"
   for _ in $(seq 1 1200); do
     pid=$(pgrep -P "$runner" -x OvelioDurozi || true)
     if [ -n "$pid" ] && xdotool search --all --pid "$pid" --name '^Ovelio,' >/dev/null 2>&1; then break; fi

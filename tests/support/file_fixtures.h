@@ -2,6 +2,8 @@
 // small files written byte by byte, PDF documents made here, and stand-in programs.
 #pragma once
 
+#include "tests/support/leftover_guard.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,7 +43,10 @@ struct TempDir {
     ~TempDir() {
         if (!variable_.empty()) ::unsetenv(variable_.c_str());
         std::error_code ignored;
-        if (owned_ && !path.empty()) std::filesystem::remove_all(path, ignored);
+        if (owned_ && !path.empty()) {
+            std::filesystem::remove_all(path, ignored);
+            ovtest::Leftovers().forgetFolder(path.substr(0, path.size() - 1));
+        }
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
@@ -55,10 +60,10 @@ struct TempDir {
     }
 
 private:
+    // Removed by the test's leftover guard when the test is interrupted.
     void Make() {
-        char pattern[] = "/tmp/ov-files-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        path = made != nullptr ? std::string(made) + "/" : std::string();
+        const std::string made = ovtest::MakeTempFolder("/tmp/ov-files-XXXXXX");
+        path = made.empty() ? std::string() : made + "/";
     }
 
     bool owned_ = true;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "tests/support/closed_port.h"
+#include "tests/support/leftover_guard.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -19,8 +20,10 @@ extern char** environ;
 
 namespace ovtest {
 
-// Started with its arguments; its first line of output ("rtsp://127.0.0.1:PORT/") gives the
-// port (0 when it did not start within 15 s). Killed when it goes.
+// Started with its arguments, in a process group of its own that the test's leftover guard ends
+// after the programs when the test is interrupted; its first line of output
+// ("rtsp://127.0.0.1:PORT/") gives the port (0 when it did not start within 15 s). Killed when
+// it goes.
 class MediaServer {
 public:
     explicit MediaServer(std::vector<std::string> args) {
@@ -34,8 +37,14 @@ public:
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        if (posix_spawn(&pid_, OV_TEST_MEDIA_SERVER, &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
+        if (posix_spawn(&pid_, OV_TEST_MEDIA_SERVER, &actions, &attributes, argv.data(), environ) != 0) pid_ = -1;
+        posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
+        if (pid_ > 0) Leftovers().watchGroup(pid_, LeftoverGuard::Ends::AfterThePrograms);
         close(out[1]);
         std::string line;
         pollfd p{out[0], POLLIN, 0};
@@ -53,6 +62,7 @@ public:
         if (pid_ <= 0) return;
         kill(pid_, SIGKILL);
         waitpid(pid_, nullptr, 0);
+        Leftovers().forgetGroup(pid_);
         pid_ = -1;
     }
     int port() const { return port_; }

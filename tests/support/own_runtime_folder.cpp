@@ -1,6 +1,9 @@
 // A runtime folder of the test program's own when the caller gives none: without
 // XDG_RUNTIME_DIR the toolkit makes "/tmp/runtime-<user>" and leaves it behind. Linked into the
-// test programs by the test helpers of CMake; removed when the program ends.
+// test programs by the test helpers of CMake; removed when the program ends, by the leftover
+// guard when the program is interrupted.
+#include "tests/support/leftover_guard.h"
+
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -18,17 +21,17 @@ public:
         const char* given = std::getenv("XDG_RUNTIME_DIR");
         if (given != nullptr && given[0] != '\0') return;
         // mkdtemp makes it the user's with mode 0700, as the toolkit requires of it.
-        char pattern[] = "/tmp/ov-runtime-XXXXXX";
-        if (mkdtemp(pattern) == nullptr) return;
-        folder_ = pattern;
+        folder_ = ovtest::MakeTempFolder("/tmp/ov-runtime-XXXXXX");
+        if (folder_.empty()) return;
         maker_ = getpid();
-        setenv("XDG_RUNTIME_DIR", pattern, 1);
+        setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
     }
     ~OwnRuntimeFolder() {
         // A forked child that exits leaves it to the process that made it.
         if (folder_.empty() || getpid() != maker_) return;
         std::error_code ignored;
         std::filesystem::remove_all(folder_, ignored);
+        ovtest::Leftovers().forgetFolder(folder_);
     }
     OwnRuntimeFolder(const OwnRuntimeFolder&) = delete;
     OwnRuntimeFolder& operator=(const OwnRuntimeFolder&) = delete;

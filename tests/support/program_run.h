@@ -1,6 +1,11 @@
 // Helpers of the tests that run the built program as a user starts it: child processes with an
 // environment of their own, an X server of their own (Xvfb), and its windows found by caption.
+// Each child, each X server and each program folder is in the care of the test's leftover guard
+// (tests/support/leftover_guard.h) as it is made: a test that is interrupted leaves none of them.
 #pragma once
+
+#include "tests/support/leftover_guard.h"
+#include "tests/support/process_group.h"
 
 #include <algorithm>
 #include <array>
@@ -14,6 +19,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <poll.h>
@@ -26,9 +32,11 @@ extern char** environ;
 namespace programrun {
 
 // Runs args with this process's environment changed by env: "NAME=value" sets, a bare name
-// unsets. Returns the child's pid, or -1.
+// unsets. The child leads a process group of its own, which the guard ends with the test, and
+// its frame memories go with the test too. Returns the child's pid, or -1.
 inline pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                   posix_spawn_file_actions_t* actions = nullptr, const posix_spawnattr_t* attributes = nullptr) {
+                   posix_spawn_file_actions_t* actions = nullptr,
+                   ovtest::LeftoverGuard::Ends ends = ovtest::LeftoverGuard::Ends::WithThePrograms) {
     std::vector<std::string> all = env;
     for (char** e = environ; *e != nullptr; ++e) {
         const std::string entry = *e;
@@ -46,9 +54,21 @@ inline pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::
     std::vector<char*> envp;
     for (const std::string& e : all) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
     pid_t pid = -1;
-    if (posix_spawn(&pid, argv[0], actions, attributes, argv.data(), envp.data()) != 0) return -1;
+    const int failed = posix_spawn(&pid, argv[0], actions, &attributes, argv.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
+    if (failed != 0) return -1;
+    ovtest::Leftovers().watchProgram(pid, ends);
     return pid;
+}
+
+// A child has ended: once nothing of its group runs any more, the group is no longer the guard's.
+inline void ForgetEndedGroup(pid_t pid) {
+    if (ovtest::RunningInGroup(pid).empty()) ovtest::Leftovers().forgetGroup(pid);
 }
 
 // Waits for the child at most limit; its exit code, -2000 - n when signal n ended it, or -1000
@@ -58,11 +78,15 @@ inline int WaitExit(pid_t pid, std::chrono::seconds limit) {
     while (std::chrono::steady_clock::now() < end) {
         int status = 0;
         const pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -2000 - WTERMSIG(status);
+        if (r == pid) {
+            ForgetEndedGroup(pid);
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -2000 - WTERMSIG(status);
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
+    ForgetEndedGroup(pid);
     return -1000;
 }
 
@@ -83,8 +107,8 @@ inline std::string Capture(const std::string& command) {
 // the toolkit, keep blocks they never free. Empty when the folder could not be made.
 inline std::filesystem::path MakeProgramRoot(std::string pattern, const std::filesystem::path& programDir) {
     namespace fs = std::filesystem;
-    if (mkdtemp(pattern.data()) == nullptr) return {};
-    const fs::path root = pattern;
+    const fs::path root = ovtest::MakeTempFolder(std::move(pattern));
+    if (root.empty()) return {};
     fs::create_directories(root / "program");
     fs::create_directories(root / "home");
     fs::copy_file(programDir / "OvelioDurozi", root / "program" / "OvelioDurozi");
@@ -151,7 +175,7 @@ private:
         std::vector<std::string> args = {"/usr/bin/Xvfb", name,        "-displayfd", "3",         "-screen", "0",
                                          "1280x1024x24",  "-nolisten", "tcp",        "-nolisten", "unix"};
         if (reset_ == Reset::Never) args.push_back("-noreset");
-        pid_ = Spawn(args, {}, &actions);
+        pid_ = Spawn(args, {}, &actions, ovtest::LeftoverGuard::Ends::AfterThePrograms);
         posix_spawn_file_actions_destroy(&actions);
         close(fds[1]);
         std::string number;

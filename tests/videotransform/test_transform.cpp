@@ -6,6 +6,7 @@
 
 #include "platform/com/activation.h"
 #include "platform/mediaplayer/custom_video_transform.h"
+#include "tests/support/leftover_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +31,7 @@ protected:
     void SetUp() override
     {
         SharedFrameFixture::SetUp();
-        std::string pattern = (fs::temp_directory_path() / "ovtransformXXXXXX").string();
-        folder_ = mkdtemp(pattern.data());
+        folder_ = ovtest::MakeTempFolder((fs::temp_directory_path() / "ovtransformXXXXXX").string());
         library_ = folder_ + "/libQNRClientVideoFilter.so";
         fs::copy_file(OV_TRANSFORM_LIBRARY, library_);
         registryPath_ = folder_ + "/registry.reg";

@@ -3,6 +3,7 @@
 #include "platform/com/activation.h"
 #include "platform/com/registry.h"
 #include "tests/platform/paths/library_places.h"
+#include "tests/support/leftover_guard.h"
 #include "tests/support/root_only.h"
 
 #include <gtest/gtest.h>
@@ -28,11 +29,7 @@ namespace {
 
 class TempFolder {
 public:
-    TempFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ovcomXXXXXX").string();
-        path_ = mkdtemp(pattern.data());
-    }
+    TempFolder() { path_ = ovtest::MakeTempFolder((std::filesystem::temp_directory_path() / "ovcomXXXXXX").string()); }
     ~TempFolder() { std::filesystem::remove_all(path_); }
     std::string file(const std::string& name) const { return path_ + "/" + name; }
 

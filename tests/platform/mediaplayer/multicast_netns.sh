@@ -9,11 +9,18 @@ tests=$2
 a=ovmcA$$
 b=ovmcB$$
 link=ovmc$$
+# When this script is killed before its cleanup (a time-out's SIGKILL runs no trap), the leftover
+# guard removes its folder and ends the media server and the player's test; the programs that
+# outlive a moment are started without the guard's channel, which closes when this shell ends.
+exec {guard}> >(exec setsid bash "${BASH_SOURCE%/*}/../../support/leftover_guard.sh" >/dev/null 2>&1)
+work=$(mktemp -d)
+echo "folder $work" >&"$guard"
 
 cleanup() {
     [ -n "${server_pid:-}" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
     ip netns del "$a" 2>/dev/null
     ip netns del "$b" 2>/dev/null
+    rm -rf "$work"
 }
 trap cleanup EXIT
 
@@ -41,20 +48,22 @@ for side in "$a 10.77.0.1 ${link}a" "$b 10.77.0.2 ${link}b"; do
     ip -n "$1" route add 224.0.0.0/4 dev "$3"
 done
 
-out=$(mktemp)
-ip netns exec "$a" "$server" --address 10.77.0.1 --width 160 --height 120 --codec raw >"$out" &
+out=$work/out
+ip netns exec "$a" setsid "$server" --address 10.77.0.1 --width 160 --height 120 --codec raw >"$out" {guard}>&- &
 server_pid=$!
+echo "server $server_pid" >&"$guard"
 for _ in $(seq 50); do [ -s "$out" ] && break; sleep 0.2; done
 url=$(head -1 "$out")
-rm -f "$out"
 [ -n "$url" ] || { echo "the media server did not start"; exit 1; }
 address=${url#rtsp://}
 address=${address%/}
-log=$(mktemp)
-ip netns exec "$b" env OV_MULTICAST_SERVER="$address" "$tests" \
-    --gtest_filter=PlayerTest.MulticastStreamFromAnotherHost 2>&1 | tee "$log"
+log=$work/log
+ip netns exec "$b" setsid env OV_MULTICAST_SERVER="$address" "$tests" \
+    --gtest_filter=PlayerTest.MulticastStreamFromAnotherHost >"$log" 2>&1 {guard}>&- &
+player=$!
+echo "group $player" >&"$guard"
+wait "$player"
+cat "$log"
 # Passed means run and passed: a skip inside the namespace would be a fault of this script.
 grep -q '^\[  PASSED  \] 1 test' "$log" && ! grep -q '^\[  SKIPPED \]' "$log"
-status=$?
-rm -f "$log"
-exit $status
+exit $?

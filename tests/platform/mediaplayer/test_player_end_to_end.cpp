@@ -4,6 +4,7 @@
 #include "tests/platform/sharedmem/shm_fixture.h"
 
 #include "platform/mediaplayer/TUMediaPlayer.h"
+#include "tests/support/leftover_guard.h"
 #include "tests/support/media_server.h"
 #include "tests/support/scene_match.h"
 #include "tests/support/transform_registry.h"
@@ -85,8 +86,7 @@ protected:
     {
         SharedFrameFixture::SetUp();
         create();
-        std::string pattern = (fs::temp_directory_path() / "ovplayerXXXXXX").string();
-        folder_ = mkdtemp(pattern.data());
+        folder_ = ovtest::MakeTempFolder((fs::temp_directory_path() / "ovplayerXXXXXX").string());
         ASSERT_NO_FATAL_FAILURE(ovtest::RegisterTransform(folder_, OV_TRANSFORM_LIBRARY));
         player_.UseCustomErrorHandler(true);
         player_.SetOnError([this](std::int32_t type, std::int32_t id) {

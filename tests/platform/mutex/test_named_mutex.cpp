@@ -1,4 +1,5 @@
 #include "platform/mutex/named_mutex.h"
+#include "tests/support/leftover_guard.h"
 #include "tests/support/root_only.h"
 
 #include <gtest/gtest.h>
@@ -60,9 +61,8 @@ bool PlantAsAnotherUser(const std::string& path, char kind) {
 class NamedMutexTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/ov-mutex-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
+        folder_ = ovtest::MakeTempFolder("/tmp/ov-mutex-XXXXXX");
+        ASSERT_FALSE(folder_.empty());
         setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
     }
     void TearDown() override {

@@ -1,4 +1,5 @@
 #include "platform/paths/documents_folder.h"
+#include "tests/support/leftover_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -34,9 +35,8 @@ TEST(DocumentsFolder, ParsesTheDesktopsSetting) {
 }
 
 TEST(DocumentsFolder, ReadsUserDirsOfTheConfigFolderElseHome) {
-    char pattern[] = "/tmp/ov-home-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string home = pattern;
+    const std::string home = ovtest::MakeTempFolder("/tmp/ov-home-XXXXXX");
+    ASSERT_FALSE(home.empty());
     setenv("HOME", home.c_str(), 1);
     unsetenv("XDG_CONFIG_HOME");
     EXPECT_EQ(platform::DocumentsFolder(), home);
@@ -60,6 +60,7 @@ TEST(DocumentsFolder, WithoutAnAbsoluteHomeTheAccountsHomeFolder) {
     ASSERT_FALSE(accountHome.empty());
     char pattern[] = "/tmp/ov-config-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
+    ovtest::Leftovers().watchFolder(pattern);
     // A configuration folder without user-dirs.dirs: the Documents folder is the home folder.
     setenv("XDG_CONFIG_HOME", pattern, 1);
     const char* saved = std::getenv("HOME");

@@ -1,4 +1,5 @@
 #include "platform/power/power_status.h"
+#include "tests/support/leftover_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@ fs::path MakeTree(const std::vector<Supply>& supplies, int index) {
     const fs::path root = fs::temp_directory_path() / ("ov-power-" + std::to_string(getpid()) + "-" + std::to_string(index));
     fs::remove_all(root);
     fs::create_directories(root);
+    ovtest::Leftovers().watchFolder(root.string());
     for (const Supply& s : supplies) {
         fs::create_directories(root / s.name);
         for (const auto& [file, text] : s.files) std::ofstream(root / s.name / file) << text << "\n";

@@ -1,5 +1,8 @@
-// A fresh folder under /tmp for one test, removed with everything in it afterwards.
+// A fresh folder under /tmp for one test, removed with everything in it afterwards (by the
+// test's leftover guard when the test is interrupted).
 #pragma once
+
+#include "tests/support/leftover_guard.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,9 +14,8 @@ struct TempFolder {
     std::string path;  // with a trailing '/'
 
     TempFolder() {
-        char pattern[] = "/tmp/ov-profile-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        path = made != nullptr ? std::string(made) + "/" : std::string();
+        const std::string made = ovtest::MakeTempFolder("/tmp/ov-profile-XXXXXX");
+        path = made.empty() ? std::string() : made + "/";
     }
     ~TempFolder() {
         std::error_code ignored;

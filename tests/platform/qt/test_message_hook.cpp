@@ -4,6 +4,7 @@
 #include "platform/qt/message_hook.h"
 #include "platform/qt/power_watcher.h"
 #include "platform/power/power_status.h"
+#include "tests/support/leftover_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -247,6 +248,7 @@ TEST_F(HookTest, PowerWatcherBroadcastsOnlyChanges) {
     namespace fs = std::filesystem;
     const fs::path root = fs::temp_directory_path() / ("ov-watch-" + std::to_string(QCoreApplication::applicationPid()));
     fs::create_directories(root / "AC");
+    ovtest::Leftovers().watchFolder(root.string());
     std::ofstream(root / "AC" / "type") << "Mains\n";
     std::ofstream(root / "AC" / "online") << "1\n";
     platform::PowerWatcher watcher(nullptr, root.string());

@@ -1,11 +1,12 @@
 // A "UMBufMap" of the test's own: a base name of its own through OV_SHARED_FRAME_NAME, so that
 // its frame memories never meet a running viewer's; made as the viewer makes it and removed
-// with the fixture.
+// with the fixture, or by the test's leftover guard when the test is interrupted.
 #pragma once
 
 #include "include/ov/frame.h"
 #include "platform/sharedmem/shared_frame_io.h"
 #include "platform/sharedmem/shared_memory.h"
+#include "tests/support/leftover_guard.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,7 @@ protected:
         for (char& c : mapName_)
             if (c == '/') c = '_';
         setenv("OV_SHARED_FRAME_NAME", mapName_.c_str(), 1);
+        ovtest::Leftovers().watchMemories(platform::SharedFramePrefix().substr(1));
         // A name of this process's kind that nothing has made yet.
         objectName_ = platform::SharedFramePrefix() + std::to_string(getpid()) + "-0000000000000000";
     }

@@ -22,6 +22,7 @@
 #include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <vector>
@@ -211,13 +212,17 @@ TEST_F(ProgramRun, HelpEndsWithZeroBeforeTheLockIsTaken) {
 }
 
 // Busy loops of the test's own, one a processor, each ending by itself within a minute and a
-// half: a loaded machine stretches the moments between the steps of a start. Ended with the object.
+// half, or at once when the test ends first: a loaded machine stretches the moments between the
+// steps of a start. Ended with the object.
 class BusyLoops {
 public:
     BusyLoops() {
+        const pid_t parent = getpid();
         for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i) {
             const pid_t child = fork();
             if (child == 0) {
+                // Killed with the thread that made it, even when the test is killed.
+                if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(0);
                 const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(90);
                 while (std::chrono::steady_clock::now() < end) {
                 }

@@ -41,6 +41,8 @@ bool WaitUntil(Done done) {
 
 class ScreenWindow : public ::testing::Test {
 protected:
+    ScreenWindow() { ovtest::Leftovers().watchFolder(dir.path().toStdString()); }
+
     // The window shown, its start-up done, nothing running; prepare(window) runs before the client
     // area takes its size (the window-size mode, for one).
     template <class Prepare>

@@ -3,6 +3,7 @@
 #include "platform/mutex/named_mutex.h"
 #include "platform/qt/app_messages.h"
 #include "platform/qt/application.h"
+#include "tests/support/leftover_guard.h"
 #include "viewer/app/program_entry.h"
 #include "viewer/mainwindow/TFMain.h"
 #include "viewer/settings/OvSettings.h"
@@ -74,9 +75,8 @@ class MainWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         App();
-        char pattern[] = "/tmp/ov-main-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root = pattern;
+        root = ovtest::MakeTempFolder("/tmp/ov-main-XXXXXX");
+        ASSERT_FALSE(root.empty());
         program = root / "program";
         home = root / "home";
         fs::create_directories(program);

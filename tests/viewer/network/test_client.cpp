@@ -454,8 +454,7 @@ class ClientLog : public Client {
 protected:
     void SetUp() override {
         Client::SetUp();
-        std::string pattern = (fs::temp_directory_path() / "ovlogXXXXXX").string();
-        folder = mkdtemp(pattern.data());
+        folder = ovtest::MakeTempFolder((fs::temp_directory_path() / "ovlogXXXXXX").string());
         previous = fs::current_path();
         fs::current_path(folder);
     }

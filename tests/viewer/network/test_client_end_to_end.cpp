@@ -8,6 +8,7 @@
 #include "platform/capture/test_provider.h"
 #include "platform/clock/PerformanceCounter.h"
 #include "tests/support/file_fixtures.h"
+#include "tests/support/leftover_guard.h"
 #include "tests/support/media_server.h"
 #include "tests/support/recording_label.h"
 #include "tests/support/scene_match.h"
@@ -87,8 +88,7 @@ protected:
     void SetUp() override {
         ovtest::TestApplication();
         SharedFrameFixture::SetUp();
-        std::string pattern = (fs::temp_directory_path() / "ovclientXXXXXX").string();
-        folder_ = mkdtemp(pattern.data());
+        folder_ = ovtest::MakeTempFolder((fs::temp_directory_path() / "ovclientXXXXXX").string());
         ASSERT_NO_FATAL_FAILURE(ovtest::RegisterTransform(folder_, OV_TRANSFORM_LIBRARY));
         settings.files.firstLaunch = false;
         NetworkCameras() = NetworkCameraTable{};

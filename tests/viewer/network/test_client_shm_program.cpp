@@ -29,6 +29,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -90,6 +91,8 @@ public:
         const std::string errors = (root_ / "errors.txt").string();
         pid_ = fork();
         if (pid_ == 0) {
+            // A process group of its own, which the test's leftover guard ends with the test.
+            setpgid(0, 0);
             for (const std::string& e : env) {
                 const std::size_t equals = e.find('=');
                 setenv(e.substr(0, equals).c_str(), e.c_str() + equals + 1, 1);
@@ -106,7 +109,12 @@ public:
             execv(path.c_str(), const_cast<char* const*>(argv));
             _exit(127);
         }
-        if (pid_ > 0) remote_ = std::make_unique<ovtest::RemoteClient>("tcp://127.0.0.1:" + portText);
+        if (pid_ > 0) {
+            // Set from both sides: the guard finds the group made whichever runs first.
+            setpgid(pid_, pid_);
+            ovtest::Leftovers().watchProgram(pid_);
+            remote_ = std::make_unique<ovtest::RemoteClient>("tcp://127.0.0.1:" + portText);
+        }
     }
     ~Viewer() {
         remote_.reset();
@@ -186,8 +194,12 @@ pid_t DeadPid() {
     return child;
 }
 
-// The frame memories with the given base in the machine's folder of them, removed with it.
+// The frame memories with the given base in the machine's folder of them, removed with it, or
+// by the test's leftover guard when the test is interrupted.
 struct Sweep {
+    explicit Sweep(std::string name) : base(std::move(name)) { ovtest::Leftovers().watchMemories(base + "-"); }
+    Sweep(const Sweep&) = delete;
+    Sweep& operator=(const Sweep&) = delete;
     std::string base;
     ~Sweep() {
         const std::string start = base + "-";

@@ -4,6 +4,7 @@
 // messages there instead of the on-screen label), its windows and the files it writes.
 #include "tests/support/closed_port.h"
 #include "tests/support/file_fixtures.h"
+#include "tests/support/frame_memories.h"
 #include "tests/support/media_server.h"
 #include "tests/support/program_run.h"
 #include "tests/support/remote_client.h"
@@ -88,15 +89,20 @@ protected:
                // A point for the decimal separator, in the numbers of "zoom" and of the captions.
                "LC_ALL=C.UTF-8",
                "OV_REMOTE_INTERFACE=127.0.0.1",
-               "OV_SHARED_FRAME_NAME=ov-remote-test-" + std::to_string(getpid()),
+               "OV_SHARED_FRAME_NAME=" + MemoryBase(),
                registry};
     }
     void TearDown() override {
         for (const pid_t pid : started)
             if (pid > 0 && kill(pid, 0) == 0) WaitExit(pid, 0s);
+        // A program killed here, or by a failure on the way, could not remove its frame memory.
+        ovtest::RemoveFrameMemories(MemoryBase() + "-");
         std::error_code ignored;
         if (!root.empty()) fs::remove_all(root, ignored);
     }
+
+    // The base name of the frame memories of the programs the test starts.
+    static std::string MemoryBase() { return "ov-remote-test-" + std::to_string(getpid()); }
 
     // The program with the given words, its standard error in a file of that name.
     pid_t Start(const std::vector<std::string>& words, const std::string& errors) {

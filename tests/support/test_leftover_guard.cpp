@@ -1,0 +1,111 @@
+// The leftover guard of a test program that is killed before its cleanup: the program's own run
+// of this test, started again as a child with OV_TEST_GUARD_REPORT set, makes a folder, frame
+// memories, a program and a server in the support code's ways and waits to be killed; the parent
+// kills it with SIGKILL and sees all of them go.
+#include "tests/support/file_fixtures.h"
+#include "tests/support/frame_memories.h"
+#include "tests/support/leftover_guard.h"
+#include "tests/support/process_group.h"
+#include "tests/support/program_run.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// The frame memory that process `pid` makes under the base `base`, named as the viewer names it.
+std::string MemoryOf(const std::string& base, pid_t pid) {
+    return base + "-" + std::to_string(getuid()) + "-" + std::to_string(pid) + "-0123456789abcdef";
+}
+
+bool MakeMemory(const std::string& name) {
+    const int fd = shm_open(("/" + name).c_str(), O_RDWR | O_CREAT | O_EXCL, 0600);
+    if (fd < 0) return false;
+    const bool sized = ftruncate(fd, 4096) == 0;
+    close(fd);
+    return sized;
+}
+
+// The child's part: everything made, its report written whole, then it waits to be killed.
+[[noreturn]] void LeaveEverythingBehind(const std::string& report, const std::string& base) {
+    const std::string folder = ovtest::MakeTempFolder("/tmp/ov-guard-test-XXXXXX");
+    std::ofstream(folder + "/kept") << "a file in the folder";
+    const pid_t program = programrun::Spawn({"/bin/sleep", "600"}, {});
+    const pid_t server =
+        programrun::Spawn({"/bin/sleep", "600"}, {}, nullptr, ovtest::LeftoverGuard::Ends::AfterThePrograms);
+    const bool own = MakeMemory(MemoryOf(base, getpid()));
+    ovtest::Leftovers().watchMemories(base + "-named-");
+    const bool named = MakeMemory(base + "-named-1");
+    std::ofstream(report + ".part") << folder << ' ' << program << ' ' << server << ' ' << getpid() << ' '
+                                    << (own && named ? "made" : "failed") << '\n';
+    fs::rename(report + ".part", report);
+    for (;;) pause();
+}
+
+TEST(LeftoverGuard, EndsTheGroupsAndRemovesTheFoldersAndFrameMemoriesOfATestKilledBeforeItsCleanup) {
+    const std::string base = "ov-guard-test-" + std::to_string(getppid()) + "-" + std::to_string(getpid());
+    if (const char* report = std::getenv("OV_TEST_GUARD_REPORT")) LeaveEverythingBehind(report, base);
+
+    testfiles::TempDir dir;
+    const std::string report = dir / "report";
+    const pid_t child = programrun::Spawn(
+        {fs::read_symlink("/proc/self/exe").string(),
+         "--gtest_filter=LeftoverGuard.EndsTheGroupsAndRemovesTheFoldersAndFrameMemoriesOfATestKilledBeforeItsCleanup"},
+        {"OV_TEST_GUARD_REPORT=" + report});
+    ASSERT_GT(child, 0);
+    for (int i = 0; i < 600 && !fs::exists(report); ++i) std::this_thread::sleep_for(50ms);
+    std::string folder, made;
+    pid_t program = -1, server = -1, maker = -1;
+    std::istringstream(testfiles::ReadBytes(report)) >> folder >> program >> server >> maker >> made;
+    // The child's base: its parent is this process.
+    const std::string childBase = "ov-guard-test-" + std::to_string(getpid()) + "-" + std::to_string(maker);
+    const std::string own = MemoryOf(childBase, maker);
+    const std::string named = childBase + "-named-1";
+    EXPECT_EQ(made, "made");
+    EXPECT_TRUE(fs::exists(folder + "/kept")) << folder;
+    EXPECT_EQ(ovtest::RunningInGroup(program).size(), 1u);
+    EXPECT_EQ(ovtest::RunningInGroup(server).size(), 1u);
+    EXPECT_EQ(ovtest::FrameMemoryNames(own).size(), 1u);
+    EXPECT_EQ(ovtest::FrameMemoryNames(named).size(), 1u);
+
+    ASSERT_EQ(kill(child, SIGKILL), 0);
+    EXPECT_EQ(programrun::WaitExit(child, 30s), -2000 - SIGKILL);
+    // The guard ends the sleeps at once (SIGTERM); within half a minute, even on a loaded machine,
+    // everything is gone.
+    const auto gone = [&] {
+        return !fs::exists(folder) && ovtest::RunningInGroup(program).empty() &&
+               ovtest::RunningInGroup(server).empty() && ovtest::FrameMemoryNames(own).empty() &&
+               ovtest::FrameMemoryNames(named).empty();
+    };
+    for (int i = 0; i < 300 && !gone(); ++i) std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(fs::exists(folder)) << folder;
+    EXPECT_EQ(ovtest::RunningInGroup(program).size(), 0u);
+    EXPECT_EQ(ovtest::RunningInGroup(server).size(), 0u);
+    EXPECT_EQ(ovtest::FrameMemoryNames(own).size(), 0u);
+    EXPECT_EQ(ovtest::FrameMemoryNames(named).size(), 0u);
+
+    // What a failure above left, so that this test leaves nothing either way.
+    if (program > 0) kill(-program, SIGKILL);
+    if (server > 0) kill(-server, SIGKILL);
+    std::error_code ignored;
+    if (!folder.empty()) fs::remove_all(folder, ignored);
+    shm_unlink(("/" + own).c_str());
+    shm_unlink(("/" + named).c_str());
+}
+
+}  // namespace

@@ -206,11 +206,6 @@ std::string UntrustedLibraryReason(const std::string& path, std::string& real, L
     return untrustedLibrary(path, real, checked, fault);
 }
 
-std::string UntrustedLibraryReason(const std::string& path, std::string& real) {
-    LibraryFault fault = LibraryFault::None;
-    return UntrustedLibraryReason(path, real, fault);
-}
-
 LibraryLoad LoadTrustedLibrary(const std::string& path, void*& handle, std::string& reason) {
     handle = nullptr;
     std::string real;

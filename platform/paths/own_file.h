@@ -49,7 +49,6 @@ enum class LibraryFault { None, Missing, Unresolvable, Untrusted };
 // /opt/x is owned by user 1001", "its target /opt/x/lib.so is writable by its group", "the link
 // /tmp/lib.so is owned by user 1001"), and `fault` says which kind of wrong it is.
 std::string UntrustedLibraryReason(const std::string& path, std::string& real, LibraryFault& fault);
-std::string UntrustedLibraryReason(const std::string& path, std::string& real);
 
 enum class LibraryLoad { Loaded, Missing, Refused, Failed };
 

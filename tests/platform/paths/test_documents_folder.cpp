@@ -58,11 +58,10 @@ TEST(DocumentsFolder, WithoutAnAbsoluteHomeTheAccountsHomeFolder) {
     ASSERT_NE(account, nullptr);
     const std::string accountHome = account->pw_dir;
     ASSERT_FALSE(accountHome.empty());
-    char pattern[] = "/tmp/ov-config-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    ovtest::Leftovers().watchFolder(pattern);
+    const std::string config = ovtest::MakeTempFolder("/tmp/ov-config-XXXXXX");
+    ASSERT_FALSE(config.empty());
     // A configuration folder without user-dirs.dirs: the Documents folder is the home folder.
-    setenv("XDG_CONFIG_HOME", pattern, 1);
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     const char* saved = std::getenv("HOME");
     const std::string savedHome = saved != nullptr ? saved : "";
     for (const char* home : {static_cast<const char*>(nullptr), "", "relative/home"}) {
@@ -81,7 +80,7 @@ TEST(DocumentsFolder, WithoutAnAbsoluteHomeTheAccountsHomeFolder) {
     else
         unsetenv("HOME");
     unsetenv("XDG_CONFIG_HOME");
-    std::filesystem::remove(pattern);
+    std::filesystem::remove(config);
 }
 
 }  // namespace

@@ -33,7 +33,8 @@ std::string ReasonFor(uid_t uid, const std::string& path) {
         close(out[0]);
         if (setgroups(0, nullptr) != 0 || setresgid(uid, uid, uid) != 0 || setresuid(uid, uid, uid) != 0) _exit(2);
         std::string real;
-        const std::string why = platform::UntrustedLibraryReason(path, real);
+        platform::LibraryFault fault = platform::LibraryFault::None;
+        const std::string why = platform::UntrustedLibraryReason(path, real, fault);
         const std::string answer = why.empty() ? "trusted " + real : why;
         _exit(write(out[1], answer.data(), answer.size()) == static_cast<ssize_t>(answer.size()) ? 0 : 3);
     }
@@ -143,7 +144,8 @@ TEST(UntrustedLibrary, FollowsANameToWhereRealpathLeads) {
             EXPECT_EQ(std::string(resolved), top + "/lib/real.so");
         }
         std::string real;
-        const std::string why = platform::UntrustedLibraryReason(c.path, real);
+        platform::LibraryFault fault = platform::LibraryFault::None;
+        const std::string why = platform::UntrustedLibraryReason(c.path, real, fault);
         EXPECT_EQ(why.empty() ? "trusted " + real : why, expected);
     }
     EXPECT_EQ(fchdir(before), 0);

@@ -5,7 +5,6 @@
 #include "viewer/remote/MainThreadCall.h"
 #include "viewer/remote/SendKeys.h"
 
-#include <QApplication>
 #include <QString>
 #include <QWidget>
 
@@ -86,8 +85,8 @@ std::string Zoom(const RemoteContext& context, const RemoteRequest& request) {
 
 // ---------------------------------------------------------------- Keyboard
 
-// Parsed here; the window is raised, then the keys are posted to the focused widget of the
-// program on the main thread, which stays free to handle them.
+// Parsed here; the window is raised, then the keys are queued on the main thread, which stays
+// free to handle them, each going where a typed key would go when it is handled.
 std::string SendKeys(const RemoteContext& context, const RemoteRequest& request) {
     SendKeysResult keys = ParseSendKeys(QString::fromLocal8Bit(request.allArguments));
     const std::string raised = context.onMain([](RemoteTarget& target) {
@@ -101,8 +100,7 @@ std::string SendKeys(const RemoteContext& context, const RemoteRequest& request)
     std::this_thread::sleep_for(context.options.keysDelay);
     return context.onMain([keys = std::move(keys)](RemoteTarget& target) {
         QWidget* window = target.remoteKeyboardWindow();
-        QObject* receiver = QApplication::focusWidget();
-        PostKeyStrokes(receiver != nullptr ? receiver : window, keys.keys);
+        PostKeyStrokes(window, keys.keys);
         ShowSendKeysErrors(window, keys.errors);
         return kOk;
     });

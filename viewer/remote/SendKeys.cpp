@@ -2,9 +2,12 @@
 
 #include "platform/qt/main_thread_hold.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
 
 #include <algorithm>
 #include <array>
@@ -207,8 +210,42 @@ private:
 
 SendKeysResult ParseSendKeys(const QString& text) { return Parser(text).run(); }
 
-void PostKeyStrokes(QObject* receiver, const std::vector<KeyStroke>& keys) {
-    if (receiver == nullptr || keys.empty()) return;
+namespace {
+
+// Whether widget is window or lies in it, in a window of its own or not.
+bool Within(const QWidget* widget, const QWidget* window) {
+    for (; widget != nullptr; widget = widget->parentWidget())
+        if (widget == window) return true;
+    return false;
+}
+
+// Where a key typed now would go: an open popup menu; else the focused widget of the active
+// window, a modal dialog counting as active from its opening, since the toolkit gives no other
+// window a key while it is open and its activation may still be on its way; else that window;
+// else the main window. A window shown but not yet activated has no focused widget yet: its
+// activation would focus its first widget that takes the Tab key.
+QWidget* KeyTarget(QWidget* mainWindow) {
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return popup->focusWidget() != nullptr ? popup->focusWidget() : popup;
+    QWidget* window = QApplication::activeWindow();
+    if (QWidget* modal = QApplication::activeModalWidget(); modal != nullptr && !Within(window, modal)) window = modal;
+    if (window == nullptr) window = mainWindow;
+    if (QWidget* focus = window->focusWidget()) return focus;
+    for (QWidget* next = window->nextInFocusChain(); next != nullptr && next != window;
+         next = next->nextInFocusChain()) {
+        if ((next->focusPolicy() & Qt::TabFocus) != 0 && next->isEnabled() && next->isVisibleTo(window) &&
+            Within(next, window)) {
+            next->setFocus(Qt::ActiveWindowFocusReason);
+            return next;
+        }
+    }
+    return window;
+}
+
+}  // namespace
+
+void PostKeyStrokes(QWidget* mainWindow, const std::vector<KeyStroke>& keys) {
+    if (mainWindow == nullptr || keys.empty()) return;
     struct Pending {
         QEvent::Type type;
         KeyStroke key;
@@ -219,18 +256,24 @@ void PostKeyStrokes(QObject* receiver, const std::vector<KeyStroke>& keys) {
         pending->push_back({QEvent::KeyRelease, key});
     }
     // One queued delivery per event, each of which sends the next key in order: a key kept by a
-    // hold and queued again later cannot overtake the ones behind it. A key that opens a dialog
-    // leaves the following ones to the dialog's event loop, as typed keys would.
-    const auto deliverNext = [receiver, pending] {
+    // hold and queued again later cannot overtake the ones behind it. Each key goes where a typed
+    // key would go when it is handled: after a key that opens a dialog, the following ones go to
+    // that dialog from its event loop. A release goes where its press went.
+    auto pressedOn = std::make_shared<QPointer<QWidget>>();
+    const auto deliverNext = [mainWindow, pending, pressedOn] {
         if (pending->empty()) return;
         const Pending next = pending->front();
         pending->pop_front();
+        QWidget* target =
+            next.type == QEvent::KeyRelease && !pressedOn->isNull() ? pressedOn->data() : KeyTarget(mainWindow);
+        if (next.type == QEvent::KeyPress) *pressedOn = target;
         QKeyEvent event(next.type, next.key.key, next.key.modifiers, next.key.text);
-        QCoreApplication::sendEvent(receiver, &event);
+        QCoreApplication::sendEvent(target, &event);
     };
     for (std::size_t n = pending->size(); n > 0; --n)
         QMetaObject::invokeMethod(
-            receiver, [receiver, deliverNext] { platform::MainThreadHold::runWhenReleased(receiver, deliverNext); },
+            mainWindow,
+            [mainWindow, deliverNext] { platform::MainThreadHold::runWhenReleased(mainWindow, deliverNext); },
             Qt::QueuedConnection);
 }
 

@@ -1,7 +1,7 @@
 // The keystrokes of the remote "sendkeys" command: the text is parsed on the remote-command
 // thread into key strokes and syntax errors; on the main thread the strokes become key events
-// posted to the viewer's own focused window (never to the system) and each error a message
-// box captioned "SendKeys".
+// delivered within the viewer where typed keys would go (never to the system) and each error a
+// message box captioned "SendKeys".
 //
 // Syntax: a character types its key (Shift when the layout needs it); "+", "^", "%" hold Shift,
 // Ctrl, Alt for the next key or group; "(" ... ")" a group under the modifiers given before it
@@ -16,7 +16,6 @@
 
 #include <vector>
 
-class QObject;
 class QWidget;
 
 // Counts in braces above this are brought down to it.
@@ -37,11 +36,13 @@ struct SendKeysResult {
 
 SendKeysResult ParseSendKeys(const QString& text);
 
-// Main thread: queues a press and a release per stroke for receiver, in order, each delivered as
-// a typed key from the event loop. While the main thread holds its work (a poll or a wait that
+// Main thread: queues a press and a release per stroke, in order, each delivered as a typed key
+// from the event loop to where a typed key would go when it is handled: an open popup menu, else
+// the focused widget of the active window (a modal dialog opened by an earlier key included),
+// else that window, else mainWindow. While the main thread holds its work (a poll or a wait that
 // lets events run) the keys wait until it ends, as they would for a busy thread: a key that opens
 // a dialog or asks for a snapshot never runs inside it.
-void PostKeyStrokes(QObject* receiver, const std::vector<KeyStroke>& keys);
+void PostKeyStrokes(QWidget* mainWindow, const std::vector<KeyStroke>& keys);
 
 // Main thread: one message box captioned "SendKeys" per error, shown without waiting, so that
 // the request is answered at once. parent (the main window) takes them with it when it goes.

@@ -13,10 +13,14 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QString>
 #include <QThread>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <unistd.h>
@@ -58,7 +62,16 @@ public:
     bool saves = true;  // what the snapshot of "save" does
     bool offMainThread = false;
 
-    RemoteStatus remoteStatus() override { note("status"); return status; }
+    // What the keys left, seen by "status": the dialogs open and the fields of the last one.
+    int dialogsOpened = 0;
+    std::vector<int> openAtStatus;
+    std::vector<std::vector<std::string>> fieldsAtStatus;
+
+    RemoteStatus remoteStatus() override {
+        note("status");
+        recordAndCloseWhatIsOpen();
+        return status;
+    }
     void remoteQuit() override { note("quit"); }
     void remoteDisplay(const QString& path) override { note("display " + path.toStdString()); }
     void remotePause() override { note("pause"); }
@@ -79,9 +92,44 @@ protected:
     void keyPressEvent(QKeyEvent* event) override {
         keys.emplace_back(event->key(), event->modifiers());
         log.push_back("key " + std::to_string(event->key()));
+        if (event->key() == Qt::Key_F8 && event->modifiers() == Qt::NoModifier) openDialog();
+        if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::NoModifier) openMenu();
     }
 
 private:
+    // As the expert options: a modal dialog with two fields, the first filled, open until closed.
+    void openDialog() {
+        ++dialogsOpened;
+        QDialog dialog(this);
+        dialog.setWindowTitle(QStringLiteral("Expert options"));
+        auto* layout = new QVBoxLayout(&dialog);
+        layout->addWidget(new QLineEdit(QStringLiteral("Salle"), &dialog));
+        layout->addWidget(new QLineEdit(&dialog));
+        dialog.exec();
+    }
+
+    void openMenu() {
+        QMenu menu(this);
+        for (const QString& entry : {QStringLiteral("First"), QStringLiteral("Second")})
+            menu.addAction(entry, this, [this, entry] { log.push_back("menu " + entry.toStdString()); });
+        menu.exec(mapToGlobal(QPoint(10, 10)));
+    }
+
+    void recordAndCloseWhatIsOpen() {
+        std::vector<QDialog*> dialogs;
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* dialog = qobject_cast<QDialog*>(widget); dialog != nullptr && dialog->isVisible())
+                dialogs.push_back(dialog);
+        openAtStatus.push_back(static_cast<int>(dialogs.size()));
+        std::vector<std::string> fields;
+        if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            for (const auto* field : dialog->findChildren<QLineEdit*>()) fields.push_back(field->text().toStdString());
+        fieldsAtStatus.push_back(fields);
+        if (QApplication::activePopupWidget() != nullptr) log.push_back("popup open");
+        while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+        for (QDialog* dialog : dialogs) dialog->reject();
+    }
+
     void note(std::string entry) {
         if (QThread::currentThread() != QCoreApplication::instance()->thread()) offMainThread = true;
         log.push_back(std::move(entry));
@@ -366,6 +414,50 @@ TEST_F(RemoteServerTest, SendKeysReachesTheMenuShortCuts) {
     EXPECT_EQ(ask("sendkeys ^s"), "ok");
     for (int i = 0; i < 50 && viewer->log.empty(); ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     EXPECT_EQ(viewer->log, std::vector<std::string>{"shortcut save"});
+}
+
+// Each key goes where a typed key would go when it is handled: after a key that opens a dialog or
+// a menu, the keys that follow go to it, not to the window that had the focus when they came.
+TEST_F(RemoteServerTest, SendKeysGoWhereTypedKeysWouldWhenEachIsHandled) {
+    startServer();
+    viewer->activateWindow();
+    viewer->setFocus();
+    const struct {
+        const char* keys;
+        int opened;                       // dialogs the keys opened
+        int open;                         // still open when the next command runs
+        std::vector<std::string> fields;  // the open dialog's fields then
+        std::vector<std::string> menu;    // menu entries run
+    } cases[] = {
+        {"{F8}{ESC}", 1, 0, {}, {}},
+        {"{F8}{F8}{F8}", 1, 1, {"Salle", ""}, {}},
+        {"{F8}^a{BS}hello{TAB}world", 1, 1, {"hello", "world"}, {}},
+        {"{F8}{TAB}x{ESC}{F8}", 2, 1, {"Salle", ""}, {}},
+        {"{F10}{DOWN}{DOWN}~", 0, 0, {}, {"menu Second"}},
+        {"{F10}{ESC}{F8}ok", 1, 1, {"Salleok", ""}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        viewer->dialogsOpened = 0;
+        viewer->openAtStatus.clear();
+        viewer->fieldsAtStatus.clear();
+        viewer->log.clear();
+        std::atomic<bool> done = false;
+        std::thread client([&] {
+            EXPECT_EQ(askParts({"sendkeys "s + c.keys}, 5s, false), "ok");
+            EXPECT_EQ(askParts({"status"}, 5s, false).has_value(), true);
+            done = true;
+        });
+        PumpUntil(done);
+        client.join();
+        EXPECT_EQ(viewer->dialogsOpened, c.opened);
+        EXPECT_EQ(viewer->openAtStatus, std::vector<int>{c.open});
+        EXPECT_EQ(viewer->fieldsAtStatus, std::vector<std::vector<std::string>>{c.fields});
+        std::vector<std::string> menu;
+        for (const auto& entry : viewer->log)
+            if (entry.starts_with("menu ") || entry == "popup open") menu.push_back(entry);
+        EXPECT_EQ(menu, c.menu);
+    }
 }
 
 std::vector<QString> SendKeysBoxes() {

@@ -1,6 +1,7 @@
 #include "platform/qt/main_thread_hold.h"
 
 #include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QPointer>
 #include <QThread>
 
@@ -69,6 +70,10 @@ MainThreadHold::~MainThreadHold() {
 }
 
 bool MainThreadHold::on() { return !levels().empty() && levels().back() >= loopLevel(); }
+
+void MainThreadHold::processEvents() {
+    QCoreApplication::processEvents(on() ? QEventLoop::ExcludeUserInputEvents : QEventLoop::AllEvents);
+}
 
 void MainThreadHold::runWhenReleased(QObject* context, std::function<void()> work) {
     if (!on()) {

@@ -269,7 +269,7 @@ public:
     // What the remote-command server asks of the window, always on the main thread.
     RemoteStatus remoteStatus() override;
     void remoteQuit() override;
-    void remoteDisplay(const QString& path) override;
+    bool remoteDisplay(const QString& path) override;
     void remotePause() override;
     bool remoteSave() override;
     void remoteReinit() override;
@@ -333,7 +333,12 @@ private:
     // A picture of the file system in the source and display bitmaps, with its caption. The
     // picture is taken over as the source bitmap: `picture` is left empty.
     bool fMontrerImageFixe(TBitmap24& picture, const QString& caption);
-
+    // The network poll fills the source bitmap under its busy flag while pending events run, and
+    // a dialog opened then runs its own event loop under it: a picture, a page or a document asked
+    // for meanwhile would be read, then lost. Each such command asks here first, before anything
+    // changes (the source, the list, the paging); when the bitmap is busy the user is told on the
+    // label and the command does nothing.
+    bool sourceBitmapFree();
 
     // Sources (TFMain_sources.cpp).
     void fChargerPlugins();

@@ -214,6 +214,12 @@ void TFMain::fArreterSourceCourante() {
         collaborators_.network->Stop();
 }
 
+bool TFMain::sourceBitmapFree() {
+    if (source.sourceBitmapBusy == 0) return true;
+    fDisplayMessage(kOpenFailed, 1);
+    return false;
+}
+
 bool TFMain::fMontrerImageFixe(TBitmap24& picture, const QString& caption) {
     // The network client fills the source bitmap under the busy flag, letting messages run
     // meanwhile: a picture arriving then would pull the bitmap from under it.
@@ -237,7 +243,7 @@ bool TFMain::fMontrerImageFixe(TBitmap24& picture, const QString& caption) {
     smWindowSizeRefresh();
     // Processed and painted at once.
     platform::PostAppMessage(this, ov::kMsgFrame);
-    QCoreApplication::processEvents();
+    platform::MainThreadHold::processEvents();
     return true;
 }
 
@@ -297,7 +303,7 @@ bool TFMain::fAfficherPage() {
     const platform::MainThreadHold busy;
     fArreterSourceCourante();
     const WaitCursor wait;
-    QCoreApplication::processEvents();
+    platform::MainThreadHold::processEvents();
     TBitmap24 page;
     ovfiles::PageRender render;
     {
@@ -324,14 +330,16 @@ bool TFMain::fMontrerPage(TBitmap24& page, bool loaded) {
 }
 
 void TFMain::fSmOuvrirPDF(QAction*) {
+    if (!sourceBitmapFree()) return;
     fArreterSourceCourante();
-    QCoreApplication::processEvents();
+    platform::MainThreadHold::processEvents();
     const QString chosen = fDemanderFichierOuvert(shown(settings.files.readFolder.Str()), QString());
     if (chosen.isEmpty()) return;
     fOuvrirDocument(onDisk(chosen));
 }
 
 void TFMain::fPagePrecedente() {
+    if (!sourceBitmapFree()) return;
     if (!files.pdfPaging) {
         fImagePrecedenteClick();
         return;
@@ -344,6 +352,7 @@ void TFMain::fPagePrecedente() {
 }
 
 void TFMain::fPageSuivante() {
+    if (!sourceBitmapFree()) return;
     if (!files.pdfPaging) {
         fImageSuivanteClick();
         return;
@@ -376,8 +385,9 @@ void TFMain::fImageSuivanteClick() {
 }
 
 void TFMain::fChargerImage(QAction*) {
+    if (!sourceBitmapFree()) return;
     fArreterSourceCourante();
-    QCoreApplication::processEvents();
+    platform::MainThreadHold::processEvents();
     const QString chosen = fDemanderFichierOuvert(shown(settings.files.readFolder.Str()),
                                                   QStringLiteral("Fichier image (*.jpg *.jpeg *.bmp *.dib)"));
     const std::string path = onDisk(chosen);
@@ -398,6 +408,7 @@ void TFMain::fChargerImage(QAction*) {
 void TFMain::fSmSupprimerImageClick(QAction*) {
     // Only the picture on screen: not a page, a camera or a network frame.
     if (source.modeSource != 1 || !ovfiles::ImageFileExists(files.imagePath)) return;
+    if (!sourceBitmapFree()) return;
     if (!fConfirmer(QStringLiteral("Voulez-vous effacer l'image \n") + shown(files.imagePath) + QStringLiteral(" ?")))
         return;
     const ovfiles::DeleteOutcome outcome = ovfiles::DeleteImage(folderOf(settings.files.readFolder.Str()),

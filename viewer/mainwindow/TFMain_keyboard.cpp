@@ -5,6 +5,7 @@
 
 #include "include/ov/app_messages.h"
 #include "platform/qt/app_messages.h"
+#include "platform/qt/main_thread_hold.h"
 #include "platform/qt/virtual_keys.h"
 #include "viewer/display/adjustment_steps.h"
 #include "viewer/display/rotation.h"
@@ -149,7 +150,7 @@ void TFMain::fFormKeyDown(int key, Modifiers modifiers) {
             view.rotation = view.rotation >= 0 && view.rotation < 3 ? view.rotation + 1 : 0;
             // The turned picture is processed and painted at once, before the navigator follows.
             platform::PostAppMessage(this, ov::kMsgFrame);
-            QCoreApplication::processEvents();
+            platform::MainThreadHold::processEvents();
             fMajNavigateur();
             if (ovdisplay::effectiveWindowSizeMode(view.modeWin) == 0) smWindowSizeRefresh();
             text = QStringLiteral("rotation ") + QString::number(view.rotation);
@@ -228,7 +229,7 @@ void TFMain::fAjustement(int key, Modifiers modifiers, QString& text) {
             if (right) view.roiCentreX = ovdisplay::panCentre(view.roiCentreX, +1, m, step, view.zoom, hw, wd - hw);
             if (changes || right) {
                 platform::PostAppMessage(this, ov::kMsgRepaint);
-                QCoreApplication::processEvents();
+                platform::MainThreadHold::processEvents();
             }
             fMajNavigateur();
             break;
@@ -241,7 +242,7 @@ void TFMain::fAjustement(int key, Modifiers modifiers, QString& text) {
             if (changes) {
                 text = zoomText(view.zoom);
                 platform::PostAppMessage(this, ov::kMsgRepaint);
-                QCoreApplication::processEvents();
+                platform::MainThreadHold::processEvents();
             }
             fMajNavigateur();
             break;

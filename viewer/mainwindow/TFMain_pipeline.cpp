@@ -4,12 +4,12 @@
 
 #include "enhance/ovdll.h"
 #include "include/ov/frame.h"
+#include "platform/qt/main_thread_hold.h"
 #include "viewer/pipeline/frame_copy.h"
 #include "viewer/pipeline/rendu.h"
 #include "viewer/pipeline/scenario.h"
 #include "viewer/settings/OvSettings.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QStatusBar>
 
@@ -71,8 +71,9 @@ void TFMain::fMessageImage() {
 }
 
 void TFMain::fAcquerirImage() {
-    // Pending messages run now; frame messages among them are dropped (statusProg is 3).
-    QCoreApplication::processEvents();
+    // Pending messages run now; frame messages among them are dropped (statusProg is 3). Inside
+    // the network poll the user's input waits for the poll to end.
+    platform::MainThreadHold::processEvents();
     if (source.statusProg == 2) return;
 
     if ((source.modeSource == 1 || source.modeSource == 3) && !frame.sourceBitmap.empty() &&

@@ -5,9 +5,9 @@
 
 #include "include/ov/app_messages.h"
 #include "platform/qt/app_messages.h"
+#include "platform/qt/main_thread_hold.h"
 #include "viewer/display/region_of_interest.h"
 
-#include <QCoreApplication>
 #include <QFile>
 
 RemoteStatus TFMain::remoteStatus() {
@@ -20,9 +20,11 @@ RemoteStatus TFMain::remoteStatus() {
 
 void TFMain::remoteQuit() { fSmQuitterClick(menus.smQuitter); }
 
-void TFMain::remoteDisplay(const QString& path) {
+bool TFMain::remoteDisplay(const QString& path) {
+    if (!sourceBitmapFree()) return false;
     // The loader reports nothing itself: a file it cannot show leaves the picture as it was.
     fChargerFichier(QFile::encodeName(path).toStdString());
+    return true;
 }
 
 void TFMain::remotePause() { fSmCameraClick(menus.smCamera); }
@@ -41,7 +43,7 @@ void TFMain::remoteSetZoom(float zoom) {
     // Painted first, so that the navigator follows the region of the new zoom; at zoom 1 it
     // hides itself unless the frame and the window differ much in shape.
     platform::PostAppMessage(this, ov::kMsgRepaint);
-    QCoreApplication::processEvents();
+    platform::MainThreadHold::processEvents();
     fMajNavigateur();
 }
 

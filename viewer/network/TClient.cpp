@@ -210,8 +210,10 @@ void TClient::Timer1Timer() {
             });
         // Pending messages run while the bitmap stays marked busy: a frame processed meanwhile
         // works on the main window's previous copy. A remote command, the remote keystrokes and
-        // the user's input wait until the poll has ended: a snapshot they ask for would meet the
-        // busy bitmap and be lost, and a dialog they open would keep the poll from ending.
+        // the user's input wait until the poll has ended, here and in the frame procedure that
+        // lets events run again (MainThreadHold::processEvents): a snapshot they ask for would
+        // meet the busy bitmap and be lost, and a dialog they open would keep the poll from
+        // ending.
         {
             const platform::MainThreadHold commandsWait;
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -49,7 +49,7 @@ std::string Status(const RemoteContext& context, const RemoteRequest&) {
 
 std::string Display(const RemoteContext& context, const RemoteRequest& request) {
     const QString path = QString::fromLocal8Bit(request.allArguments);
-    return context.onMain([path](RemoteTarget& target) { target.remoteDisplay(path); return kOk; });
+    return context.onMain([path](RemoteTarget& target) { return target.remoteDisplay(path) ? kOk : kFail; });
 }
 
 std::string Pause(const RemoteContext& context, const RemoteRequest&) {

@@ -22,8 +22,10 @@ public:
     virtual RemoteStatus remoteStatus() = 0;
     // The Quit command of the File menu.
     virtual void remoteQuit() = 0;
-    // The image loader with a file path.
-    virtual void remoteDisplay(const QString& path) = 0;
+    // The image loader with a file path; false when the picture could not be taken at all, the
+    // source bitmap being in use by the network poll (a dialog opened inside it), and nothing
+    // changed.
+    virtual bool remoteDisplay(const QString& path) = 0;
     // The Play command of the Camera menu.
     virtual void remotePause() = 0;
     // The Save Image command; false when no snapshot was written.

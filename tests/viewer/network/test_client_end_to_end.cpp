@@ -7,6 +7,7 @@
 #include "include/ov/app_messages.h"
 #include "platform/capture/test_provider.h"
 #include "platform/clock/PerformanceCounter.h"
+#include "platform/qt/app_messages.h"
 #include "tests/support/file_fixtures.h"
 #include "tests/support/leftover_guard.h"
 #include "tests/support/media_server.h"
@@ -35,6 +36,7 @@
 #include <QEvent>
 #include <QMenu>
 #include <QTimer>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <sys/stat.h>
 
@@ -499,6 +501,149 @@ TEST_F(ClientEndToEnd, ARemoteKeyMeetingThePollOpensItsDialogWithTheCommandsAnsw
     EXPECT_TRUE(status.starts_with("modeSource 3\nstatusSource 2\n")) << status;
     EXPECT_EQ(save, "ok");
     EXPECT_EQ(w.source.sourceBitmapBusy, 0);
+}
+
+// The user's key meets a frame message pending when the poll runs: the frame procedure lets the
+// pending events run inside the poll, where the source bitmap is busy. The key waits in the
+// window system until the poll has ended, as typed keys arrive: Ctrl+S then takes its snapshot,
+// and F8 opens the expert options with the bitmap free.
+TEST_F(ClientEndToEnd, AUsersKeyMeetingAFrameInsideThePollRunsAfterThePoll) {
+    ovtest::MediaServer server({"--width", "160", "--height", "120", "--fps", "25", "--codec", "raw"});
+    ASSERT_GT(server.port(), 0);
+    SetCamera(0, "cam1", server.address());
+    const std::string shots = folder_ + "/shots/";
+    settings.images.saveFolder.AssignWhole(shots);
+    TFMain& w = Start();
+    ASSERT_TRUE(FrameOfSize(160, 120));
+    w.show();
+    w.activateWindow();
+    ASSERT_TRUE(RunUntil([&] { return QApplication::activeWindow() == &w; }, std::chrono::seconds(5)));
+    const auto snapshots = [&] {
+        std::error_code ec;
+        return std::distance(fs::directory_iterator(shots, ec), fs::directory_iterator());
+    };
+
+    const struct {
+        const char* what;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool opensADialog;
+    } cases[] = {
+        {"Ctrl+S", Qt::Key_S, Qt::ControlModifier, false},
+        {"F8", Qt::Key_F8, Qt::NoModifier, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(RunUntil([&] { return w.source.statusProg == 0; }, std::chrono::seconds(5)));
+        const auto before = snapshots();
+        const qsizetype notSaved = label->texts.count(QStringLiteral("Image not saved"));
+        // A dialog that opens is closed at once; whether the bitmap was busy then is noted.
+        int dialogs = 0;
+        bool openedBusy = false;
+        QTimer closer;
+        closer.setInterval(5);
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) return;
+            ++dialogs;
+            openedBusy = openedBusy || w.source.sourceBitmapBusy != 0;
+            dialog->reject();
+        });
+        closer.start();
+
+        // Typed (queued in the window system as the keyboard's keys are), then a frame message
+        // pending, then the poll.
+        QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+            w.windowHandle(), QEvent::KeyPress, c.key, c.modifiers);
+        QWindowSystemInterface::handleKeyEvent<QWindowSystemInterface::AsynchronousDelivery>(
+            w.windowHandle(), QEvent::KeyRelease, c.key, c.modifiers);
+        platform::PostAppMessage(&w, ov::kMsgFrame);
+        client->Timer1Timer();
+
+        if (c.opensADialog) {
+            EXPECT_TRUE(RunUntil([&] { return dialogs > 0; }, std::chrono::seconds(10)));
+            EXPECT_EQ(dialogs, 1);
+            EXPECT_FALSE(openedBusy) << "the dialog opened inside the poll";
+        } else {
+            EXPECT_TRUE(RunUntil([&] { return snapshots() == before + 1; }, std::chrono::seconds(10)));
+            EXPECT_EQ(label->texts.count(QStringLiteral("Image not saved")), notSaved);
+        }
+        closer.stop();
+    }
+    EXPECT_EQ(w.source.sourceBitmapBusy, 0);
+}
+
+// A dialog may still open inside the poll by another route (here a message handled among the
+// pending ones), its event loop running under the busy source bitmap. A picture or a document
+// asked for there is refused before anything changes and the peer hears "fail", never "ok" for
+// nothing: the camera plays on and no document is paged. Once the dialog is gone, it is shown.
+TEST_F(ClientEndToEnd, APictureAskedForInADialogOpenedInsideThePollIsRefusedWithNothingChanged) {
+    ovtest::MediaServer server({"--width", "160", "--height", "120", "--fps", "25", "--codec", "raw"});
+    ASSERT_GT(server.port(), 0);
+    SetCamera(0, "cam1", server.address());
+    settings.images.saveFolder.AssignWhole(folder_ + "/shots/");
+    TFMain& w = Start();
+    ASSERT_TRUE(FrameOfSize(160, 120));
+    const std::string picture = folder_ + "/tableau.bmp";
+    testfiles::WriteBytes(picture, testfiles::SmallBitmapFile());
+    const std::string document = folder_ + "/cours.pdf";
+    testfiles::WriteBytes(document, testfiles::SmallBitmapFile());
+    RemoteOptions options;
+    MainThreadCall mainThread;
+    const RemoteContext context{options, w, mainThread};
+
+    std::thread peer;
+    std::atomic<bool> answered{false};
+    std::string shown, paged, saved;
+    bool busyWhileOpen = false, playingWhileOpen = false, pagingWhileOpen = true;
+    QTimer watcher;
+    watcher.setInterval(10);
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr) return;
+        if (!peer.joinable()) {
+            busyWhileOpen = w.source.sourceBitmapBusy != 0;
+            peer = std::thread([&] {
+                shown = AnswerRequest(context, "display " + picture);
+                paged = AnswerRequest(context, "display " + document);
+                saved = AnswerRequest(context, "save");
+                answered = true;
+            });
+            return;
+        }
+        if (!answered) return;
+        playingWhileOpen = client->Playing();
+        pagingWhileOpen = w.files.pdfPaging;
+        watcher.stop();
+        dialog->reject();
+    });
+    watcher.start();
+
+    QMetaObject::invokeMethod(
+        &w,
+        [&w] {
+            QDialog box(&w);
+            box.exec();
+        },
+        Qt::QueuedConnection);
+    client->Timer1Timer();
+    EXPECT_TRUE(RunUntil([&] { return answered && !watcher.isActive(); }, std::chrono::seconds(30)));
+    mainThread.close();
+    if (peer.joinable()) peer.join();
+    ASSERT_TRUE(busyWhileOpen) << "the dialog did not open inside the poll";
+    EXPECT_EQ(shown, "fail");
+    EXPECT_EQ(paged, "fail");
+    EXPECT_EQ(saved, "fail");
+    EXPECT_TRUE(playingWhileOpen);
+    EXPECT_FALSE(pagingWhileOpen);
+    EXPECT_TRUE(label->texts.contains(QStringLiteral("Impossible to load or modify the bitmap")));
+    EXPECT_TRUE(label->texts.contains(QStringLiteral("Image not saved")));
+
+    // The bitmap free again, the same picture is shown.
+    EXPECT_EQ(w.source.sourceBitmapBusy, 0);
+    EXPECT_TRUE(w.remoteDisplay(QString::fromStdString(picture)));
+    EXPECT_EQ(w.source.modeSource, 1);
+    EXPECT_EQ(w.frame.sourceBitmap.width(), 64);
 }
 
 // A registry that cannot be trusted, or none at all: the player cannot make its video transform,

@@ -73,7 +73,10 @@ public:
         return status;
     }
     void remoteQuit() override { note("quit"); }
-    void remoteDisplay(const QString& path) override { note("display " + path.toStdString()); }
+    bool remoteDisplay(const QString& path) override {
+        note("display " + path.toStdString());
+        return true;
+    }
     void remotePause() override { note("pause"); }
     bool remoteSave() override {
         note("save");

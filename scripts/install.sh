@@ -9,6 +9,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libopencv-dev
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  # Qt's window-system interface, through which a test types keys as the keyboard does.
+  qt6-base-private-dev
   libzmq3-dev cppzmq-dev
   libjpeg62-turbo-dev
   libqpdf-dev

@@ -94,11 +94,13 @@ protected:
             if (run <= 0) continue;
             // The run command, its server and its program end as on a termination signal at the
             // terminal: the program as on Quit, then the run command, which stops its server.
-            if (waitpid(run, nullptr, WNOHANG) == 0) {
+            if (ovtest::ReapChild(run, nullptr, WNOHANG) == 0) {
                 kill(-run, SIGTERM);
                 WaitExit(run, 30s);
             }
             if (!ovtest::RunningInGroupAfterTwoSeconds(run).empty()) kill(-run, SIGKILL);
+            // Nothing of it runs any more, or it is killed.
+            if (ovtest::RunningInGroupAfterTwoSeconds(run).empty()) ovtest::Leftovers().forgetGroup(run);
         }
         // A viewer killed keeps its frame memory.
         ovtest::RemoveFrameMemories(MemoryBase() + "-");
@@ -128,7 +130,7 @@ protected:
     static bool Answers(Client& viewer, pid_t run) {
         const auto end = std::chrono::steady_clock::now() + 300s;
         while (std::chrono::steady_clock::now() < end) {
-            if (waitpid(run, nullptr, WNOHANG) != 0) return false;
+            if (ovtest::ReapChild(run, nullptr, WNOHANG) != 0) return false;
             const std::optional<std::string> reply = viewer.ask("status", 1s);
             if (reply && reply->rfind("modeSource ", 0) == 0) return true;
         }

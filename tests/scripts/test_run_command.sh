@@ -20,6 +20,17 @@ memories=ov-run-command-script-$$
 echo "memories $memories-" >&"$guard"
 xvfb=""
 runner=""
+# After a group's leader was reaped: the guard hears that the group has ended once nothing of it
+# runs (a zombie has ended); else it keeps the members it has seen in its care.
+group_reaped() {
+  local f line fields
+  for f in /proc/[0-9]*/stat; do
+    read -r line <"$f" 2>/dev/null || continue
+    fields=(${line##*) })
+    [ "${fields[2]}" = "$1" ] && [ "${fields[0]}" != Z ] && return 0
+  done
+  echo "ended $1" >&"$guard"
+}
 
 cleanup() {
   if [ -n "$runner" ]; then
@@ -62,6 +73,7 @@ start_xvfb() {
     # That number was taken: another one.
     kill "$xvfb" 2>/dev/null || true
     wait "$xvfb" 2>/dev/null || true
+    group_reaped "$xvfb"
     xvfb=""
   done
   return 1
@@ -105,6 +117,7 @@ run_and_end_with() {
   kill "-$signal" "$pid"
   status=0
   wait "$runner" || status=$?
+  group_reaped "$runner"
   runner=""
 }
 

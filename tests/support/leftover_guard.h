@@ -35,17 +35,25 @@ public:
     // It was removed: a folder of that name later is not the test's.
     void forgetFolder(const std::string& path) { say("forget-folder " + path); }
 
+    // The file `path`, open as `fd`, is removed while it is that file still.
+    void watchFile(const std::string& path, int fd);
+
     // The frame memories whose names in /dev/shm begin with `start`.
     void watchMemories(const std::string& start) { say("memories " + start); }
     // The frame memories that process `pid` makes (named "<base>-<uid>-<pid>-<16 hex digits>").
-    void watchMemoriesOf(pid_t pid) { say("memories-of " + std::to_string(pid)); }
+    // Only while the number is that process's: the guard tells it by its start time.
+    void watchMemoriesOf(pid_t pid);
 
     // The process group `group` (a child started in a group of its own) is ended.
-    void watchGroup(pid_t group, Ends ends = Ends::WithThePrograms) {
-        say((ends == Ends::WithThePrograms ? "group " : "server ") + std::to_string(group));
-    }
+    // Only while the number is that group's: the guard tells it by the start times of its leader
+    // and of the members it has seen.
+    void watchGroup(pid_t group, Ends ends = Ends::WithThePrograms);
     // That group has ended: its number, free again, is no longer the test's.
     void forgetGroup(pid_t group) { say("ended " + std::to_string(group)); }
+    // The leader of group `group` has ended and is not reaped yet, so that the number is still
+    // its group's: the group has ended when nothing of it runs, else the guard hears which of
+    // its members run.
+    void leaderEnded(pid_t group);
 
     // A program started as the leader of a group of its own: its group and its frame memories.
     void watchProgram(pid_t pid, Ends ends = Ends::WithThePrograms) {
@@ -60,8 +68,16 @@ private:
     int end_ = -1;
 };
 
+// The start time of process `pid` (field 22 of /proc/PID/stat), empty when it has gone.
+std::string ProcessStart(pid_t pid);
+
 // The test process's guard, started with the process.
 LeftoverGuard& Leftovers();
+
+// Reaps the child `pid` as waitpid does (with WNOHANG in `options`, only when it has ended),
+// telling the guard first, while the number is still the child's, whether its group has ended: a
+// child handed to the guard as the leader of a group of its own.
+pid_t ReapChild(pid_t pid, int* status, int options = 0);
 
 // A new temporary folder (pattern as for mkdtemp) in the guard's care; empty when it could not be
 // made.

@@ -60,9 +60,10 @@ public:
 
     void Stop() {
         if (pid_ <= 0) return;
+        // Its group is its own: the number is held by it until it is reaped.
+        kill(-pid_, SIGKILL);
         kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-        Leftovers().forgetGroup(pid_);
+        ReapChild(pid_, nullptr);
         pid_ = -1;
     }
     int port() const { return port_; }

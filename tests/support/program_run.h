@@ -66,27 +66,20 @@ inline pid_t Spawn(const std::vector<std::string>& args, const std::vector<std::
     return pid;
 }
 
-// A child has ended: once nothing of its group runs any more, the group is no longer the guard's.
-inline void ForgetEndedGroup(pid_t pid) {
-    if (ovtest::RunningInGroup(pid).empty()) ovtest::Leftovers().forgetGroup(pid);
-}
-
 // Waits for the child at most limit; its exit code, -2000 - n when signal n ended it, or -1000
-// when it did not end (it is then killed).
+// when it did not end (its group is then killed).
 inline int WaitExit(pid_t pid, std::chrono::seconds limit) {
     const auto end = std::chrono::steady_clock::now() + limit;
     while (std::chrono::steady_clock::now() < end) {
         int status = 0;
-        const pid_t r = waitpid(pid, &status, WNOHANG);
-        if (r == pid) {
-            ForgetEndedGroup(pid);
+        if (ovtest::ReapChild(pid, &status, WNOHANG) == pid)
             return WIFEXITED(status) ? WEXITSTATUS(status) : -2000 - WTERMSIG(status);
-        }
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
+    // Its group is its own (Spawn): the number is held by it until it is reaped.
+    kill(-pid, SIGKILL);
     kill(pid, SIGKILL);
-    waitpid(pid, nullptr, 0);
-    ForgetEndedGroup(pid);
+    ovtest::ReapChild(pid, nullptr);
     return -1000;
 }
 

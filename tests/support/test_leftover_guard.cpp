@@ -7,6 +7,7 @@
 #include "tests/support/leftover_guard.h"
 #include "tests/support/process_group.h"
 #include "tests/support/program_run.h"
+#include "tests/support/root_only.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -106,6 +108,55 @@ TEST(LeftoverGuard, EndsTheGroupsAndRemovesTheFoldersAndFrameMemoriesOfATestKill
     if (!folder.empty()) fs::remove_all(folder, ignored);
     shm_unlink(("/" + own).c_str());
     shm_unlink(("/" + named).c_str());
+}
+
+// The guard as the first process of a PID namespace of its own plays it with the numbers that a
+// test handed it taken by other processes (tests/support/leftover_guard_numbers.sh, `what` being
+// "groups" or "memories"): what it reports, "<what> <count>" a line. It needs root.
+std::map<std::string, int> PlayedWithNumbersReused(const std::string& what) {
+    std::map<std::string, int> report;
+    testfiles::TempDir dir;
+    const std::string out = dir / "out";
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    const pid_t run = programrun::Spawn({"/usr/bin/unshare", "--pid", "--fork", "--mount", "--mount-proc", "/bin/bash",
+                                         OV_LEFTOVER_GUARD_NUMBERS_SCRIPT, OV_LEFTOVER_GUARD_SCRIPT, what},
+                                        {}, &actions);
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_GT(run, 0);
+    EXPECT_EQ(programrun::WaitExit(run, std::chrono::seconds(120)), 0) << testfiles::ReadBytes(out);
+    std::istringstream lines(testfiles::ReadBytes(out));
+    std::string name;
+    int count = 0;
+    while (lines >> name >> count) report[name] = count;
+    return report;
+}
+
+TEST(LeftoverGuard, LeavesAGroupWhoseNumberIsAnotherGroupsByThenAndEndsTheGroupsStillTheTests) {
+    if (geteuid() != 0) OV_SKIP_ROOT_TEST("a PID namespace of the test's own needs root");
+    const std::map<std::string, int> report = PlayedWithNumbersReused("groups");
+    const std::map<std::string, int> expected = {
+        // Both sleeps of the group that took the number of the test's ended group run.
+        {"other-group", 2},
+        // An unended group of the test is ended, whether its leader runs or was reaped.
+        {"running-group", 0},
+        {"reaped-group", 0},
+    };
+    EXPECT_EQ(report, expected);
+}
+
+TEST(LeftoverGuard, LeavesAFrameMemoryOfAProcessThatHasTheNumberByThenAndRemovesTheTestsOwn) {
+    if (geteuid() != 0) OV_SKIP_ROOT_TEST("a PID namespace of the test's own needs root");
+    const std::map<std::string, int> report = PlayedWithNumbersReused("memories");
+    const std::map<std::string, int> expected = {
+        // The frame memory of the process that took the number stays while it runs.
+        {"other-memory", 1},
+        // Those of the test's processes go, of one that ended and of one that runs.
+        {"own-memory", 0},
+    };
+    EXPECT_EQ(report, expected);
 }
 
 }  // namespace

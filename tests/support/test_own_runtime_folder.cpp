@@ -48,9 +48,8 @@ std::string ReadAll(const fs::path& path) {
 }
 
 TEST(OwnRuntimeFolder, OneIsMadeAndRemovedWhenNoneIsGivenAndAGivenOneIsKept) {
-    char pattern[] = "/tmp/ov-runtime-test-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path root = pattern;
+    const fs::path root = ovtest::MakeTempFolder("/tmp/ov-runtime-test-XXXXXX");
+    ASSERT_FALSE(root.empty());
     const fs::path given = root / "given";
     fs::create_directory(given);
     fs::permissions(given, fs::perms::owner_all, fs::perm_options::replace);

@@ -15,9 +15,21 @@ link=ovmc$$
 exec {guard}> >(exec setsid bash "${BASH_SOURCE%/*}/../../support/leftover_guard.sh" >/dev/null 2>&1)
 work=$(mktemp -d)
 echo "folder $work" >&"$guard"
+# After a group's leader was reaped: the guard hears that the group has ended once nothing of it
+# runs (a zombie has ended); else it keeps the members it has seen in its care.
+group_reaped() {
+    local f line fields
+    for f in /proc/[0-9]*/stat; do
+        read -r line <"$f" 2>/dev/null || continue
+        fields=(${line##*) })
+        [ "${fields[2]}" = "$1" ] && [ "${fields[0]}" != Z ] && return 0
+    done
+    echo "ended $1" >&"$guard"
+}
 
 cleanup() {
-    [ -n "${server_pid:-}" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+    [ -n "${server_pid:-}" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null &&
+        group_reaped "$server_pid"
     ip netns del "$a" 2>/dev/null
     ip netns del "$b" 2>/dev/null
     rm -rf "$work"
@@ -63,6 +75,7 @@ ip netns exec "$b" setsid env OV_MULTICAST_SERVER="$address" "$tests" \
 player=$!
 echo "group $player" >&"$guard"
 wait "$player"
+group_reaped "$player"
 cat "$log"
 # Passed means run and passed: a skip inside the namespace would be a fault of this script.
 grep -q '^\[  PASSED  \] 1 test' "$log" && ! grep -q '^\[  SKIPPED \]' "$log"

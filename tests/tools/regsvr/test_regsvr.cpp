@@ -40,11 +40,10 @@ int RunTool(const std::vector<std::string>& args, const std::vector<std::string>
     // Waited for closely: the swap loop below runs it many times.
     for (const auto end = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < end;) {
         int status = 0;
-        if (waitpid(tool, &status, WNOHANG) == tool) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        if (ovtest::ReapChild(tool, &status, WNOHANG) == tool) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         std::this_thread::sleep_for(1ms);
     }
-    kill(tool, SIGKILL);
-    waitpid(tool, nullptr, 0);
+    programrun::WaitExit(tool, 0s);
     return -1;
 }
 

@@ -272,7 +272,7 @@ std::string StartOnAResettingServer(const fs::path& root) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (;;) {
         int status = 0;
-        if (waitpid(program, &status, WNOHANG) == program) {
+        if (ovtest::ReapChild(program, &status, WNOHANG) == program) {
             ended = WIFSIGNALED(status) ? std::string("it was killed by ") + strsignal(WTERMSIG(status))
                                         : "it ended with " + std::to_string(WEXITSTATUS(status));
             break;

@@ -133,7 +133,7 @@ public:
     bool Running() {
         if (pid_ <= 0) return false;
         int status = 0;
-        if (waitpid(pid_, &status, WNOHANG) == 0) return true;
+        if (ovtest::ReapChild(pid_, &status, WNOHANG) == 0) return true;
         pid_ = -1;
         ended_ = WIFSIGNALED(status) ? std::string("it was killed by ") + strsignal(WTERMSIG(status))
                                      : "it ended with " + std::to_string(WEXITSTATUS(status));

@@ -340,6 +340,7 @@ private:
     // label and the command does nothing.
     bool sourceBitmapFree();
 
+
     // Sources (TFMain_sources.cpp).
     void fChargerPlugins();
     void fDechargerPlugins();

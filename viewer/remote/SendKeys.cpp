@@ -278,10 +278,18 @@ void PostKeyStrokes(QWidget* mainWindow, const std::vector<KeyStroke>& keys) {
 }
 
 void ShowSendKeysErrors(QWidget* parent, const QStringList& errors) {
-    for (const auto& text : errors) {
-        auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("SendKeys"), text, QMessageBox::Ok, parent);
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        box->setModal(false);
-        box->show();
-    }
+    if (errors.isEmpty()) return;
+    // Behind the keys posted before them: a box that showed first would take the keys meant for
+    // the program, as the active window.
+    const auto show = [parent, errors] {
+        for (const auto& text : errors) {
+            auto* box = new QMessageBox(QMessageBox::NoIcon, QStringLiteral("SendKeys"), text, QMessageBox::Ok, parent);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->setModal(false);
+            box->show();
+        }
+    };
+    QObject* context = parent != nullptr ? static_cast<QObject*>(parent) : QCoreApplication::instance();
+    QMetaObject::invokeMethod(
+        context, [context, show] { platform::MainThreadHold::runWhenReleased(context, show); }, Qt::QueuedConnection);
 }

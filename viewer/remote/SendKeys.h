@@ -45,5 +45,6 @@ SendKeysResult ParseSendKeys(const QString& text);
 void PostKeyStrokes(QWidget* mainWindow, const std::vector<KeyStroke>& keys);
 
 // Main thread: one message box captioned "SendKeys" per error, shown without waiting, so that
-// the request is answered at once. parent (the main window) takes them with it when it goes.
+// the request is answered at once, once the keys posted before have been delivered. parent (the
+// main window) takes them with it when it goes.
 void ShowSendKeysErrors(QWidget* parent, const QStringList& errors);

@@ -324,6 +324,8 @@ TEST_F(RemoteProgram, AModalDialogNeitherBlocksTheCommandsNorKeepsQuitFromEnding
         ASSERT_EQ(status, StatusText(3, 2, 0, 0));
         ASSERT_EQ(client.ask("sendkeys {ESC}"), "ok");
         ASSERT_TRUE(programrun::WindowsGone(xserver.display(), "^Expert options$"));
+        // Closed, it holds no frame in processing: one that the dialog opened in has ended.
+        ASSERT_EQ(Status(client), StatusText(3, 2, 0, 0));
     }
     EXPECT_EQ(client.ask("sendkeys {F8}"), "ok");
     ASSERT_EQ(FindWindows(xserver.display(), "^Expert options$", 1, 20s).size(), 1u);

@@ -333,6 +333,28 @@ TEST_F(RemoteProgram, AModalDialogNeitherBlocksTheCommandsNorKeepsQuitFromEnding
     EXPECT_EQ(WaitExit(program, 60s), 1);
 }
 
+// Each key of one "sendkeys" goes where a typed key would go when it is handled: once F8 has
+// opened the expert options, the keys after it go to that dialog, not to the main window under it.
+TEST_F(RemoteProgram, TheKeysAfterOneThatOpensADialogGoToThatDialog) {
+    const pid_t program = Start({"-z", port, "-m"}, "errors.txt");
+    ASSERT_GT(program, 0);
+    ASSERT_EQ(FindWindows(xserver.display(), "^Ovelio", 1).size(), 1u);
+    Client client("tcp://127.0.0.1:" + port);
+    ASSERT_EQ(Status(client), StatusText(3, 2, 0, 0));
+    // The status is handed over behind the keys: it is answered once each key has been handled.
+    ASSERT_EQ(client.ask("sendkeys {F8}{ESC}"), "ok");
+    ASSERT_EQ(Status(client), StatusText(3, 2, 0, 0));
+    EXPECT_TRUE(programrun::WindowsGone(xserver.display(), "^Expert options$"));
+    // F8 in the dialog opens no second one.
+    ASSERT_EQ(client.ask("sendkeys {F8}{F8}{F8}"), "ok");
+    ASSERT_EQ(Status(client), StatusText(3, 2, 0, 0));
+    EXPECT_EQ(FindWindows(xserver.display(), "^Expert options$", 3, 2s).size(), 1u);
+    ASSERT_EQ(client.ask("sendkeys {ESC}"), "ok");
+    EXPECT_TRUE(programrun::WindowsGone(xserver.display(), "^Expert options$"));
+    EXPECT_EQ(client.ask("quit"), "ok");
+    EXPECT_EQ(WaitExit(program, 60s), 1);
+}
+
 // A registry that others could have written is refused: no video transform is made from it, and
 // the room's camera stops as a network failure does, at its first frame.
 TEST_F(RemoteProgram, ARegistryWritableByItsGroupIsRefusedAndTheCameraStops) {

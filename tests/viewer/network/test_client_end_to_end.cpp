@@ -97,6 +97,7 @@ protected:
     }
     void TearDown() override {
         window.reset();
+        cameraServer.reset();
         RunUntil(nullptr, std::chrono::milliseconds(0));
         NetworkCameras() = NetworkCameraTable{};
         unsetenv("OV_REGISTRY_FILE");
@@ -143,6 +144,18 @@ protected:
         return *window;
     }
 
+    // The window playing the room's camera, a raw 160x120 stream at 25 frames a second, once its
+    // first frames have arrived; snapshots go to saveFolder.
+    void StartPlaying(const std::string& saveFolder) {
+        cameraServer = std::make_unique<ovtest::MediaServer>(
+            std::vector<std::string>{"--width", "160", "--height", "120", "--fps", "25", "--codec", "raw"});
+        ASSERT_GT(cameraServer->port(), 0);
+        SetCamera(0, "cam1", cameraServer->address());
+        settings.images.saveFolder.AssignWhole(saveFolder);
+        Start();
+        ASSERT_TRUE(FrameOfSize(160, 120));
+    }
+
     bool FrameOfSize(int width, int height) {
         return RunUntil(
             [&] {
@@ -173,6 +186,7 @@ protected:
     RecordingLabel* label = nullptr;
     std::unique_ptr<StopCounter> stops;
     QStringList messages;
+    std::unique_ptr<ovtest::MediaServer> cameraServer;
 };
 
 TEST_F(ClientEndToEnd, SavedCameraPlaysAtStartUpWithTheExactPixelsBottomUp) {
@@ -453,12 +467,8 @@ TEST_F(ClientEndToEnd, StillPictureStaysWhenTheExpertOptionsCloseWithTheCameraRu
 // it holds the source bitmap: F8 opens the modal expert options dialog. While it is open, the
 // remote commands are answered, and the snapshot asked for is taken, the bitmap free again.
 TEST_F(ClientEndToEnd, ARemoteKeyMeetingThePollOpensItsDialogWithTheCommandsAnswered) {
-    ovtest::MediaServer server({"--width", "160", "--height", "120", "--fps", "25", "--codec", "raw"});
-    ASSERT_GT(server.port(), 0);
-    SetCamera(0, "cam1", server.address());
-    settings.images.saveFolder.AssignWhole(folder_ + "/");
-    TFMain& w = Start();
-    ASSERT_TRUE(FrameOfSize(160, 120));
+    ASSERT_NO_FATAL_FAILURE(StartPlaying(folder_ + "/"));
+    TFMain& w = *window;
     RemoteOptions options;
     MainThreadCall mainThread;
     const RemoteContext context{options, w, mainThread};
@@ -508,13 +518,9 @@ TEST_F(ClientEndToEnd, ARemoteKeyMeetingThePollOpensItsDialogWithTheCommandsAnsw
 // window system until the poll has ended, as typed keys arrive: Ctrl+S then takes its snapshot,
 // and F8 opens the expert options with the bitmap free.
 TEST_F(ClientEndToEnd, AUsersKeyMeetingAFrameInsideThePollRunsAfterThePoll) {
-    ovtest::MediaServer server({"--width", "160", "--height", "120", "--fps", "25", "--codec", "raw"});
-    ASSERT_GT(server.port(), 0);
-    SetCamera(0, "cam1", server.address());
     const std::string shots = folder_ + "/shots/";
-    settings.images.saveFolder.AssignWhole(shots);
-    TFMain& w = Start();
-    ASSERT_TRUE(FrameOfSize(160, 120));
+    ASSERT_NO_FATAL_FAILURE(StartPlaying(shots));
+    TFMain& w = *window;
     w.show();
     w.activateWindow();
     ASSERT_TRUE(RunUntil([&] { return QApplication::activeWindow() == &w; }, std::chrono::seconds(5)));
@@ -578,12 +584,8 @@ TEST_F(ClientEndToEnd, AUsersKeyMeetingAFrameInsideThePollRunsAfterThePoll) {
 // asked for there is refused before anything changes and the peer hears "fail", never "ok" for
 // nothing: the camera plays on and no document is paged. Once the dialog is gone, it is shown.
 TEST_F(ClientEndToEnd, APictureAskedForInADialogOpenedInsideThePollIsRefusedWithNothingChanged) {
-    ovtest::MediaServer server({"--width", "160", "--height", "120", "--fps", "25", "--codec", "raw"});
-    ASSERT_GT(server.port(), 0);
-    SetCamera(0, "cam1", server.address());
-    settings.images.saveFolder.AssignWhole(folder_ + "/shots/");
-    TFMain& w = Start();
-    ASSERT_TRUE(FrameOfSize(160, 120));
+    ASSERT_NO_FATAL_FAILURE(StartPlaying(folder_ + "/shots/"));
+    TFMain& w = *window;
     const std::string picture = folder_ + "/tableau.bmp";
     testfiles::WriteBytes(picture, testfiles::SmallBitmapFile());
     const std::string document = folder_ + "/cours.pdf";

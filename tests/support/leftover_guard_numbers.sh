@@ -40,7 +40,11 @@ say() { echo "$1" >&"$channel"; }
 # Every process started below closes its copy of the channel: the guard's end of it closes only
 # when this shell lets it go.
 exec {channel}> >(exec setsid bash "$guard" >/dev/null 2>&1)
+starter=$!
 finished=$(mktemp -d /tmp/finished-XXXXXX)
+# Once its starter has ended, the guard starts no process before its channel closes: none takes
+# the numbers chosen below.
+until_true '! [ -e /proc/$starter ] || [ "$(cut -d" " -f3 /proc/$starter/stat 2>/dev/null)" = Z ]' || echo "guard-unstarted"
 
 case $what in
   groups)

@@ -1,6 +1,7 @@
 // The leftover guard of a test program that is killed before its cleanup: the program's own run
 // of this test, started again as a child with OV_TEST_GUARD_REPORT set, makes a folder, frame
-// memories, a program and a server in the support code's ways and waits to be killed; the parent
+// memories, a program, a program whose leader has ended and was reaped while what it started runs
+// on, and a server in the support code's ways and waits to be killed; the parent
 // kills it with SIGKILL and sees all of them go.
 #include "tests/support/file_fixtures.h"
 #include "tests/support/frame_memories.h"
@@ -50,11 +51,13 @@ bool MakeMemory(const std::string& name) {
     const pid_t program = programrun::Spawn({"/bin/sleep", "600"}, {});
     const pid_t server =
         programrun::Spawn({"/bin/sleep", "600"}, {}, nullptr, ovtest::LeftoverGuard::Ends::AfterThePrograms);
+    const pid_t reaped = programrun::Spawn({"/bin/bash", "-c", "sleep 600 & exit 0"}, {});
+    const bool ended = programrun::WaitExit(reaped, std::chrono::seconds(30)) == 0;
     const bool own = MakeMemory(MemoryOf(base, getpid()));
     ovtest::Leftovers().watchMemories(base + "-named-");
     const bool named = MakeMemory(base + "-named-1");
-    std::ofstream(report + ".part") << folder << ' ' << program << ' ' << server << ' ' << getpid() << ' '
-                                    << (own && named ? "made" : "failed") << '\n';
+    std::ofstream(report + ".part") << folder << ' ' << program << ' ' << server << ' ' << reaped << ' ' << getpid()
+                                    << ' ' << (own && named && ended ? "made" : "failed") << '\n';
     fs::rename(report + ".part", report);
     for (;;) pause();
 }
@@ -72,8 +75,8 @@ TEST(LeftoverGuard, EndsTheGroupsAndRemovesTheFoldersAndFrameMemoriesOfATestKill
     ASSERT_GT(child, 0);
     for (int i = 0; i < 600 && !fs::exists(report); ++i) std::this_thread::sleep_for(50ms);
     std::string folder, made;
-    pid_t program = -1, server = -1, maker = -1;
-    std::istringstream(testfiles::ReadBytes(report)) >> folder >> program >> server >> maker >> made;
+    pid_t program = -1, server = -1, reaped = -1, maker = -1;
+    std::istringstream(testfiles::ReadBytes(report)) >> folder >> program >> server >> reaped >> maker >> made;
     // The child's base: its parent is this process.
     const std::string childBase = "ov-guard-test-" + std::to_string(getpid()) + "-" + std::to_string(maker);
     const std::string own = MemoryOf(childBase, maker);
@@ -82,6 +85,7 @@ TEST(LeftoverGuard, EndsTheGroupsAndRemovesTheFoldersAndFrameMemoriesOfATestKill
     EXPECT_TRUE(fs::exists(folder + "/kept")) << folder;
     EXPECT_EQ(ovtest::RunningInGroup(program).size(), 1u);
     EXPECT_EQ(ovtest::RunningInGroup(server).size(), 1u);
+    EXPECT_EQ(ovtest::RunningInGroup(reaped).size(), 1u);
     EXPECT_EQ(ovtest::FrameMemoryNames(own).size(), 1u);
     EXPECT_EQ(ovtest::FrameMemoryNames(named).size(), 1u);
 
@@ -91,19 +95,21 @@ TEST(LeftoverGuard, EndsTheGroupsAndRemovesTheFoldersAndFrameMemoriesOfATestKill
     // everything is gone.
     const auto gone = [&] {
         return !fs::exists(folder) && ovtest::RunningInGroup(program).empty() &&
-               ovtest::RunningInGroup(server).empty() && ovtest::FrameMemoryNames(own).empty() &&
-               ovtest::FrameMemoryNames(named).empty();
+               ovtest::RunningInGroup(server).empty() && ovtest::RunningInGroup(reaped).empty() &&
+               ovtest::FrameMemoryNames(own).empty() && ovtest::FrameMemoryNames(named).empty();
     };
     for (int i = 0; i < 300 && !gone(); ++i) std::this_thread::sleep_for(100ms);
     EXPECT_FALSE(fs::exists(folder)) << folder;
     EXPECT_EQ(ovtest::RunningInGroup(program).size(), 0u);
     EXPECT_EQ(ovtest::RunningInGroup(server).size(), 0u);
+    EXPECT_EQ(ovtest::RunningInGroup(reaped).size(), 0u) << "the group of a leader that was reaped";
     EXPECT_EQ(ovtest::FrameMemoryNames(own).size(), 0u);
     EXPECT_EQ(ovtest::FrameMemoryNames(named).size(), 0u);
 
     // What a failure above left, so that this test leaves nothing either way.
     if (program > 0) kill(-program, SIGKILL);
     if (server > 0) kill(-server, SIGKILL);
+    if (reaped > 0) kill(-reaped, SIGKILL);
     std::error_code ignored;
     if (!folder.empty()) fs::remove_all(folder, ignored);
     shm_unlink(("/" + own).c_str());

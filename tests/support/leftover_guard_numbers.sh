@@ -6,9 +6,12 @@
 # "groups" or "memories". It plays a test that hands the guard what it makes, then goes; it
 # prints, one a line, "<what> <how many of it live or are left>" once the guard has done its work.
 set -u
-guard=$1
 what=$2
+# The guard is read before the new /tmp hides it: the tree may lie below /tmp.
+guard_text=$(<"$1") || exit 2
 mount -t tmpfs -o mode=1777 tmpfs /tmp && mount -t tmpfs -o mode=1777 tmpfs /dev/shm || exit 2
+guard=/tmp/leftover_guard.sh
+printf '%s\n' "$guard_text" >"$guard" || exit 2
 
 start_of() {
   local line fields

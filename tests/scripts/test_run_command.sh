@@ -20,17 +20,7 @@ memories=ov-run-command-script-$$
 echo "memories $memories-" >&"$guard"
 xvfb=""
 runner=""
-# After a group's leader was reaped: the guard hears that the group has ended once nothing of it
-# runs (a zombie has ended); else it keeps the members it has seen in its care.
-group_reaped() {
-  local f line fields
-  for f in /proc/[0-9]*/stat; do
-    read -r line <"$f" 2>/dev/null || continue
-    fields=(${line##*) })
-    [ "${fields[2]}" = "$1" ] && [ "${fields[0]}" != Z ] && return 0
-  done
-  echo "ended $1" >&"$guard"
-}
+. "$top/tests/support/leftover_guard_reaped.sh"
 
 cleanup() {
   if [ -n "$runner" ]; then

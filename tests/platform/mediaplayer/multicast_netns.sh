@@ -15,17 +15,7 @@ link=ovmc$$
 exec {guard}> >(exec setsid bash "${BASH_SOURCE%/*}/../../support/leftover_guard.sh" >/dev/null 2>&1)
 work=$(mktemp -d)
 echo "folder $work" >&"$guard"
-# After a group's leader was reaped: the guard hears that the group has ended once nothing of it
-# runs (a zombie has ended); else it keeps the members it has seen in its care.
-group_reaped() {
-    local f line fields
-    for f in /proc/[0-9]*/stat; do
-        read -r line <"$f" 2>/dev/null || continue
-        fields=(${line##*) })
-        [ "${fields[2]}" = "$1" ] && [ "${fields[0]}" != Z ] && return 0
-    done
-    echo "ended $1" >&"$guard"
-}
+. "${BASH_SOURCE%/*}/../../support/leftover_guard_reaped.sh"
 
 cleanup() {
     [ -n "${server_pid:-}" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null &&

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <sstream>
 #include <system_error>
+#include <utility>
 
 namespace ovtest {
 
@@ -148,6 +149,15 @@ std::string MakeTempFolder(std::string pattern) {
     return pattern;
 }
 
+ProcessFolder::ProcessFolder(std::string pattern) : folder_(MakeTempFolder(std::move(pattern))), maker_(getpid()) {}
+
+ProcessFolder::~ProcessFolder() {
+    if (folder_.empty() || getpid() != maker_) return;
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+    Leftovers().forgetFolder(folder_);
+}
+
 namespace {
 
 // Started as the program loads.
@@ -160,30 +170,22 @@ namespace {
 // ends, by the guard when it is interrupted.
 class OwnTempFolder {
 public:
-    OwnTempFolder() {
+    OwnTempFolder() : folder_(Pattern()) {
+        if (folder_.path().empty()) return;
+        setenv("TMPDIR", folder_.path().c_str(), 1);
+        const char* test = std::getenv("TEST_TMPDIR");
+        if (test == nullptr || test[0] == '\0') setenv("TEST_TMPDIR", folder_.path().c_str(), 1);
+    }
+
+private:
+    static std::string Pattern() {
         const char* given = std::getenv("TMPDIR");
         std::string base = given != nullptr && given[0] == '/' ? given : "/tmp";
         while (base.size() > 1 && base.back() == '/') base.pop_back();
-        folder_ = MakeTempFolder(base + "/ov-test-XXXXXX");
-        if (folder_.empty()) return;
-        maker_ = getpid();
-        setenv("TMPDIR", folder_.c_str(), 1);
-        const char* test = std::getenv("TEST_TMPDIR");
-        if (test == nullptr || test[0] == '\0') setenv("TEST_TMPDIR", folder_.c_str(), 1);
+        return base + "/ov-test-XXXXXX";
     }
-    ~OwnTempFolder() {
-        // A forked child that exits leaves it to the process that made it.
-        if (folder_.empty() || getpid() != maker_) return;
-        std::error_code ignored;
-        std::filesystem::remove_all(folder_, ignored);
-        Leftovers().forgetFolder(folder_);
-    }
-    OwnTempFolder(const OwnTempFolder&) = delete;
-    OwnTempFolder& operator=(const OwnTempFolder&) = delete;
 
-private:
-    std::string folder_;
-    pid_t maker_ = -1;
+    ProcessFolder folder_;
 };
 
 const OwnTempFolder tempFolder;

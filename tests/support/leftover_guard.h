@@ -83,4 +83,21 @@ pid_t ReapChild(pid_t pid, int* status, int options = 0);
 // made.
 std::string MakeTempFolder(std::string pattern);
 
+// A temporary folder of the test process for its whole run (pattern as for mkdtemp), in the
+// guard's care: removed when the process that made it ends, not when a forked child of it exits;
+// by the guard when the process is interrupted. Its path is empty when it could not be made.
+class ProcessFolder {
+public:
+    explicit ProcessFolder(std::string pattern);
+    ~ProcessFolder();
+    ProcessFolder(const ProcessFolder&) = delete;
+    ProcessFolder& operator=(const ProcessFolder&) = delete;
+
+    const std::string& path() const { return folder_; }
+
+private:
+    std::string folder_;
+    pid_t maker_ = -1;
+};
+
 }  // namespace ovtest

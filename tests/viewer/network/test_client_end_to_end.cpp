@@ -85,6 +85,63 @@ bool RunUntil(const std::function<bool()>& done, std::chrono::milliseconds limit
     return done && done();
 }
 
+// A remote peer seen from a modal dialog's own event loop: once a dialog shows, `opened` runs
+// there and the peer sends its requests, one after the other, from a thread of its own; once all
+// are answered, or after ten seconds, `closing` runs and the dialog is closed.
+class PeerInADialog {
+public:
+    PeerInADialog(RemoteTarget& target, std::vector<std::string> requests, std::function<void()> opened,
+                  std::function<void()> closing)
+        : context_{options_, target, mainThread_}, requests_(std::move(requests)) {
+        watcher_.setInterval(10);
+        QObject::connect(&watcher_, &QTimer::timeout, [this, opened, closing] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) return;
+            if (!peer_.joinable()) {
+                open_.start();
+                if (opened) opened();
+                peer_ = std::thread([this] {
+                    for (const auto& request : requests_) replies_.push_back(AnswerRequest(context_, request));
+                    answered_ = true;
+                });
+                return;
+            }
+            if (!answered_ && open_.elapsed() < 10000) return;
+            answeredWhileOpen_ = answered_;
+            if (closing) closing();
+            watcher_.stop();
+            dialog->reject();
+            closed_ = true;
+        });
+        watcher_.start();
+    }
+    ~PeerInADialog() { finish(); }
+    PeerInADialog(const PeerInADialog&) = delete;
+    PeerInADialog& operator=(const PeerInADialog&) = delete;
+
+    bool closed() const { return closed_; }
+    bool answered() const { return answered_; }
+    bool answeredWhileOpen() const { return answeredWhileOpen_; }
+    // A request still waiting comes back; then the replies, in the order asked.
+    const std::vector<std::string>& finish() {
+        mainThread_.close();
+        if (peer_.joinable()) peer_.join();
+        return replies_;
+    }
+
+private:
+    RemoteOptions options_;
+    MainThreadCall mainThread_;
+    const RemoteContext context_;
+    const std::vector<std::string> requests_;
+    std::vector<std::string> replies_;
+    std::thread peer_;
+    std::atomic<bool> answered_{false};
+    bool answeredWhileOpen_ = false, closed_ = false;
+    QElapsedTimer open_;
+    QTimer watcher_;
+};
+
 class ClientEndToEnd : public SharedFrameFixture {
 protected:
     void SetUp() override {
@@ -469,47 +526,17 @@ TEST_F(ClientEndToEnd, StillPictureStaysWhenTheExpertOptionsCloseWithTheCameraRu
 TEST_F(ClientEndToEnd, ARemoteKeyMeetingThePollOpensItsDialogWithTheCommandsAnswered) {
     ASSERT_NO_FATAL_FAILURE(StartPlaying(folder_ + "/"));
     TFMain& w = *window;
-    RemoteOptions options;
-    MainThreadCall mainThread;
-    const RemoteContext context{options, w, mainThread};
-
-    // Seen from the dialog's own event loop: once it shows, a peer asks for the status and a
-    // snapshot; the dialog closes when both are answered, or after a generous time.
-    std::thread peer;
-    std::atomic<bool> answered{false};
-    std::string status, save;
-    bool answeredWhileOpen = false, closed = false;
-    QElapsedTimer open;
-    QTimer watcher;
-    watcher.setInterval(10);
-    QObject::connect(&watcher, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr) return;
-        if (!peer.joinable()) {
-            open.start();
-            peer = std::thread([&] {
-                status = AnswerRequest(context, "status");
-                save = AnswerRequest(context, "save");
-                answered = true;
-            });
-            return;
-        }
-        if (!answered && open.elapsed() < 10000) return;
-        answeredWhileOpen = answered;
-        watcher.stop();
-        dialog->reject();
-        closed = true;
-    });
-    watcher.start();
+    // Once the dialog shows, a peer asks for the status and a snapshot.
+    PeerInADialog peer(w, {"status", "save"}, nullptr, nullptr);
 
     PostKeyStrokes(&w, ParseSendKeys(QStringLiteral("{F8}")).keys);
     client->Timer1Timer();
-    EXPECT_TRUE(RunUntil([&] { return closed && answered; }, std::chrono::seconds(30)));
-    mainThread.close();  // a peer still waiting comes back
-    if (peer.joinable()) peer.join();
-    EXPECT_TRUE(answeredWhileOpen) << "the commands waited for the dialog to close";
-    EXPECT_TRUE(status.starts_with("modeSource 3\nstatusSource 2\n")) << status;
-    EXPECT_EQ(save, "ok");
+    EXPECT_TRUE(RunUntil([&] { return peer.closed() && peer.answered(); }, std::chrono::seconds(30)));
+    const std::vector<std::string> replies = peer.finish();
+    EXPECT_TRUE(peer.answeredWhileOpen()) << "the commands waited for the dialog to close";
+    ASSERT_EQ(replies.size(), 2u);
+    EXPECT_TRUE(replies[0].starts_with("modeSource 3\nstatusSource 2\n")) << replies[0];
+    EXPECT_EQ(replies[1], "ok");
     EXPECT_EQ(w.source.sourceBitmapBusy, 0);
 }
 
@@ -590,36 +617,14 @@ TEST_F(ClientEndToEnd, APictureAskedForInADialogOpenedInsideThePollIsRefusedWith
     testfiles::WriteBytes(picture, testfiles::SmallBitmapFile());
     const std::string document = folder_ + "/cours.pdf";
     testfiles::WriteBytes(document, testfiles::SmallBitmapFile());
-    RemoteOptions options;
-    MainThreadCall mainThread;
-    const RemoteContext context{options, w, mainThread};
-
-    std::thread peer;
-    std::atomic<bool> answered{false};
-    std::string shown, paged, saved;
     bool busyWhileOpen = false, playingWhileOpen = false, pagingWhileOpen = true;
-    QTimer watcher;
-    watcher.setInterval(10);
-    QObject::connect(&watcher, &QTimer::timeout, [&] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr) return;
-        if (!peer.joinable()) {
-            busyWhileOpen = w.source.sourceBitmapBusy != 0;
-            peer = std::thread([&] {
-                shown = AnswerRequest(context, "display " + picture);
-                paged = AnswerRequest(context, "display " + document);
-                saved = AnswerRequest(context, "save");
-                answered = true;
-            });
-            return;
-        }
-        if (!answered) return;
-        playingWhileOpen = client->Playing();
-        pagingWhileOpen = w.files.pdfPaging;
-        watcher.stop();
-        dialog->reject();
-    });
-    watcher.start();
+    PeerInADialog peer(
+        w, {"display " + picture, "display " + document, "save"},
+        [&] { busyWhileOpen = w.source.sourceBitmapBusy != 0; },
+        [&] {
+            playingWhileOpen = client->Playing();
+            pagingWhileOpen = w.files.pdfPaging;
+        });
 
     QMetaObject::invokeMethod(
         &w,
@@ -629,13 +634,12 @@ TEST_F(ClientEndToEnd, APictureAskedForInADialogOpenedInsideThePollIsRefusedWith
         },
         Qt::QueuedConnection);
     client->Timer1Timer();
-    EXPECT_TRUE(RunUntil([&] { return answered && !watcher.isActive(); }, std::chrono::seconds(30)));
-    mainThread.close();
-    if (peer.joinable()) peer.join();
+    EXPECT_TRUE(RunUntil([&] { return peer.closed(); }, std::chrono::seconds(30)));
+    const std::vector<std::string> replies = peer.finish();
     ASSERT_TRUE(busyWhileOpen) << "the dialog did not open inside the poll";
-    EXPECT_EQ(shown, "fail");
-    EXPECT_EQ(paged, "fail");
-    EXPECT_EQ(saved, "fail");
+    EXPECT_TRUE(peer.answeredWhileOpen());
+    // The picture, the document and the snapshot.
+    EXPECT_EQ(replies, (std::vector<std::string>{"fail", "fail", "fail"}));
     EXPECT_TRUE(playingWhileOpen);
     EXPECT_FALSE(pagingWhileOpen);
     EXPECT_TRUE(label->texts.contains(QStringLiteral("Impossible to load or modify the bitmap")));
